@@ -1,0 +1,6 @@
+#include "HtmlView.h"
+
+HtmlView::HtmlView(QWidget *parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "model/DateTime.h"
+#include "model/ScheduleItem.h"
+
+#include <vector>
+
+class Course final : public ScheduleItem {
+public:
+    using ScheduleItem::ScheduleItem;
+
+    void MoveToDatabase(ScheduleDatabase *target) override;
+    void AddToDatabase(ScheduleDatabase *target) override;
+    void Delete() override;
+    HRESULT ReadXml(const pugi::xml_node &element) override;
+    HRESULT WriteXml(pugi::xml_document &document, pugi::xml_node &parent) override;
+
+    QString name;
+    QString code;
+    QString url;
+    QString abbreviation;
+    DateTime startDate = 0;
+    DateTime endDate = 0;
+    // Computed by the status text, never stored.
+    bool alert = false;
+    int statusIcon = 0;
+};

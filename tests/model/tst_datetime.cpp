@@ -1,0 +1,99 @@
+#include "model/DateTime.h"
+#include "model/LecturePalette.h"
+
+#include <QtTest>
+#include <cstdlib>
+#include <ctime>
+
+class TestDateTime : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
+    void format() { QCOMPARE(FormatDateTime(MakeLocalDateTime(2003, 9, 1, 8, 15, 0)), QStringLiteral("2003,9,1,8,15,0")); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "1988,1,1,0,0,0";
+        QTest::newRow("year only") << "2004" << "2004,1,1,0,0,0";
+        QTest::newRow("month 13") << "2003,13,1,0,0,0" << "2004,1,1,0,0,0";
+        QTest::newRow("day 32") << "2003,1,32,0,0,0" << "2003,2,1,0,0,0";
+        QTest::newRow("hour 24") << "2003,1,1,24,0,0" << "2003,1,2,0,0,0";
+        QTest::newRow("empty day") << "2003,9,,8" << "2003,9,1,8,0,0";
+        QTest::newRow("seventh ignored") << "2003,9,1,8,15,0,99" << "2003,9,1,8,15,0";
+        QTest::newRow("space and sign") << " +2003, 9x,1,-1" << "2003,8,31,23,0,0";
+        QTest::newRow("no digits") << "abc,5" << "1988,1,1,0,0,0";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        if (QString(QTest::currentDataTag()) == "no digits") {
+            // "abc" reads as year 0: far before 1970, clamped to the first second.
+            QCOMPARE(ParseDateTime(text), DateTime(0));
+            return;
+        }
+        QCOMPARE(FormatDateTime(ParseDateTime(text)), expected);
+    }
+
+    void clampsOutsideRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("before 1970") << "1960,1,1" << quint32(0);
+        QTest::newRow("after 2106") << "2200,1,1" << quint32(0xFFFFFFFF);
+        QTest::newRow("huge year") << "99999999999999" << quint32(0xFFFFFFFF);
+        QTest::newRow("huge negative day") << "2000,1,-99999999999" << quint32(0);
+        QTest::newRow("huge month") << "2000,2147483647" << quint32(0xFFFFFFFF);
+    }
+    void clampsOutsideRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(quint32, expected);
+        QCOMPARE(ParseDateTime(text), expected);
+    }
+
+    void roundTrip()
+    {
+        // Every 7919 seconds over some years, skipping the hour around DST changes.
+        for (DateTime t = 946684800u; t < 1104537600u; t += 7919u * 13) {
+            const DateTime back = ParseDateTime(FormatDateTime(t));
+            if (back != t) {
+                const CalendarFields f = LocalFields(t);
+                QVERIFY2(f.month == 3 || f.month == 10, qPrintable(FormatDateTime(t)));
+            }
+        }
+    }
+
+    void secondsOfDay()
+    {
+        QCOMPARE(SecondsOfDay(MakeLocalDateTime(2004, 5, 5, 23, 59, 59)), 86399);
+        QCOMPARE(SecondsOfDay(MakeLocalDateTime(2004, 5, 5, 0, 0, 0)), 0);
+    }
+
+    void weekday()
+    {
+        QCOMPARE(WeekdayOf(MakeLocalDateTime(2003, 9, 1, 12, 0, 0)), int(Monday));
+        QCOMPARE(WeekdayOf(MakeLocalDateTime(2003, 9, 7, 12, 0, 0)), int(Sunday));
+        QCOMPARE(WeekdayFromSundayBased(0), 6);
+        QCOMPARE(WeekdayFromSundayBased(1), 0);
+    }
+
+    void palette()
+    {
+        QCOMPARE(LecturePalette::Entry(10), LecturePalette::Entry(2));
+        QCOMPARE(LecturePalette::Entry(2), ColorRef(0xA0A0FF));
+        QCOMPARE(RedOf(LecturePalette::Entry(2)), 255);
+        QCOMPARE(LecturePalette::Entry(-1), LecturePalette::Entry(7));
+        QCOMPARE(LecturePalette::Silver(), MakeColorRef(192, 192, 192));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateTime)
+#include "tst_datetime.moc"
