@@ -1,4 +1,5 @@
 #pragma once
+#include "model/DateTime.h"
 #include "model/ScheduleItem.h"
 
 class Course;
@@ -15,6 +16,9 @@ public:
 
     // The first course of the lecture's own database named exactly `course`.
     Course *FindCourse() const;
+
+    // The next moment, at or after now, at which the lecture starts.
+    DateTime GetNextStart() const;
 
     QString course;
     QString location;

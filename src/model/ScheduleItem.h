@@ -10,6 +10,10 @@ class xml_document;
 
 class ScheduleDatabase;
 
+// The colour of a list row's text: red for what needs attention, otherwise
+// the system's text colour for a selected or an unselected row.
+enum class RowTextColor { Red, HighlightText, WindowText };
+
 // Base of courses, lectures and tasks: ties an item to the database whose
 // list holds (and owns) it, and carries its free-text notes.
 class ScheduleItem {

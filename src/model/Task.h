@@ -12,6 +12,10 @@ public:
     HRESULT ReadXml(const pugi::xml_node &element) override;
     HRESULT WriteXml(pugi::xml_document &document, pugi::xml_node &parent) override;
 
+    int GetStatusIcon() const;
+    QString GetDueText() const;
+    RowTextColor GetTextColor(bool selected) const;
+
     QString subject;
     QString type;
     QString course;

@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace pugi {
+class xml_document;
+}
+
+// The serialised forms of a schedule document.
+// File form: UTF-16 little-endian with a byte-order mark. Readers also take
+// UTF-8 and UTF-16 of either byte order, with or without a declaration.
+bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document);
+// Text form: one UTF-16 string (memory store, clipboard, object-store record).
+bool ParseDocumentText(const QString &text, pugi::xml_document &document);
+// Reads a whole file; false when it is missing, unreadable or not well-formed.
+bool LoadDocumentFile(const QString &path, pugi::xml_document &document);
+
+QByteArray SerializeDocumentBytes(const pugi::xml_document &document);
+// False in *ok when the document cannot be serialised.
+QString SerializeDocumentText(const pugi::xml_document &document, bool *ok = nullptr);
