@@ -1,13 +1,181 @@
 #include "app/ScheduleApp.h"
 
+#include "app/CMainFrame.h"
+#include "app/SingleInstance.h"
+#include "app/StartupEnvironment.h"
+#include "platform/MessageBox.h"
+#include "platform/ObjectStore.h"
+#include "platform/gui/QtMessageHandler.h"
+#include "res/CommandIds.h"
 #include "view/ScheduleView.h"
 
-#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+ScheduleApp::ScheduleApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Morvane"));
+    setApplicationName(QStringLiteral("Quillow"));
+    setApplicationVersion(QStringLiteral("1.2.2"));
+    htmlViewerPath_ = HtmlViewerLibrary::DefaultPath();
+}
+
+ScheduleApp::~ScheduleApp()
+{
+    ExitInstance();
+}
+
+ScheduleApp *ScheduleApp::Instance()
+{
+    return qobject_cast<ScheduleApp *>(QCoreApplication::instance());
+}
+
+bool ScheduleApp::InitInstance()
+{
+    setApplicationDisplayName(QStringLiteral("Quillow"));
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->SetApplicationTarget(this);
+    view_ = frame_->View();
+    palette_ = LecturePalette::kColours;
+    if (!frame_->LoadFrame())
+        return false;
+    htmlViewerReady_ = true;
+    LoadSettings();
+    if (!OpenObjectStore(frame_.get()))
+        return false;
+    frame_->show();
+    frame_->repaint();
+    return true;
+}
+
+void ScheduleApp::ExitInstance()
+{
+    frame_.reset();
+    view_ = nullptr;
+    CloseObjectStore();
+    htmlViewer_.Unload();
+}
+
+void ScheduleApp::LoadSettings()
+{
+    settings_ = AppSettings::Load();
+    if (view_)
+        view_->SetSettings(&settings_);
+    LoadHtmlViewer();
+}
+
+void ScheduleApp::LoadHtmlViewer()
+{
+    if (!htmlViewer_.IsLoaded()) {
+        if (settings_.ExternalWebBrowser)
+            return;
+        htmlViewerReady_ = htmlViewer_.Load(htmlViewerPath_);
+        return;
+    }
+    if (settings_.ExternalWebBrowser
+        && ShowMessage(65041, MsgIcon::Information, MsgButtons::YesNo) == MsgAnswer::Yes)
+        PostQuit();
+}
+
+bool ScheduleApp::OpenObjectStore(QWidget *window)
+{
+    storeObjectId_ = 0;
+    int error = 0;
+    store_ = ObjectStore::Open(ObjectStorePath(), &error);
+    if (store_) {
+        storeObjectId_ = 1;
+        return true;
+    }
+    if (error == ObjectStore::NotFound)
+        return CreateObjectStore(window);
+    ShowMessage(40001, MsgIcon::Stop);
+    return false;
+}
+
+bool ScheduleApp::CreateObjectStore(QWidget *window)
+{
+    if (createTried_)
+        return false;
+    createTried_ = true;
+    if (!ObjectStore::Create(ObjectStorePath())) {
+        ShowMessage(40002, MsgIcon::Stop);
+        return false;
+    }
+    return OpenObjectStore(window);
+}
+
+void ScheduleApp::CloseObjectStore()
+{
+    store_.reset();
+}
+
+void ScheduleApp::DeleteObjectStore()
+{
+    const QString path = ObjectStorePath();
+    if (!store_)
+        store_ = ObjectStore::Open(path);
+    CloseObjectStore();
+    ObjectStore::Destroy(path);
+    storeObjectId_ = 0;
+}
+
+void ScheduleApp::ShowHelp()
+{
+    // The page installed with the program, else the copy built into it.
+    QString page = applicationDirPath() + QStringLiteral("/../share/quillow/quillow.htm");
+    if (!QFile::exists(page)) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(dir);
+        page = dir + QStringLiteral("/quillow.htm");
+        QFile::remove(page);
+        QFile::copy(QStringLiteral(":/quillow.htm"), page);
+    }
+    QUrl url = QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
+    url.setFragment(QStringLiteral("help"));
+    QDesktopServices::openUrl(url); // a failure to start the viewer is not reported
+}
+
+bool ScheduleApp::HandlesCommand(int id) const
+{
+    return id == ID_FILE_NEW || id == ID_HELP;
+}
+
+void ScheduleApp::RunCommand(int id)
+{
+    if (id == ID_FILE_NEW) {
+        if (view_)
+            view_->NewItem();
+    } else if (id == ID_HELP) {
+        ShowHelp();
+    }
+}
+
+void ScheduleApp::PostQuit()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    ScheduleView view;
-    view.show();
+    ApplyZoom(argc, argv);
+    ScheduleApp app(argc, argv);
+    SingleInstance instance(QStringLiteral("Quillow-") + qEnvironmentVariable("USER"));
+    if (!instance.Acquire())
+        return 0;
+    InstallQtMessageHandler();
+    RegisterFonts();
+    if (!app.InitInstance())
+        return 1;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {
+        if (CMainFrame *frame = app.MainFrame()) {
+            frame->showNormal();
+            frame->raise();
+            frame->activateWindow();
+        }
+    });
     return app.exec();
 }

@@ -1,6 +1,67 @@
 #pragma once
+#include "app/HtmlViewerLibrary.h"
+#include "app/settings/AppSettings.h"
+#include "model/LecturePalette.h"
+#include "view/CommandTarget.h"
 
-class ScheduleApp {
+#include <QApplication>
+#include <array>
+#include <memory>
+
+class CMainFrame;
+class ObjectStore;
+class ScheduleView;
+
+// The application object: start-up, the settings, the palette, the object
+// store that holds the local databases, and the commands new item and help.
+class ScheduleApp : public QApplication, public CommandTarget {
+    Q_OBJECT
 public:
+    ScheduleApp(int &argc, char **argv);
+    ~ScheduleApp() override;
+
+    static ScheduleApp *Instance();
+    // The program: one copy per user, zoom, fonts, start-up, event loop.
     static int Run(int argc, char *argv[]);
+
+    bool InitInstance();
+    // Closes the window, the object store and the viewer library.
+    void ExitInstance();
+
+    void LoadSettings();
+    void LoadHtmlViewer();
+    bool OpenObjectStore(QWidget *window);
+    bool CreateObjectStore(QWidget *window);
+    void CloseObjectStore();
+    void DeleteObjectStore();
+    void ShowHelp();
+
+    const AppSettings &Settings() const { return settings_; }
+    const std::array<ColorRef, 9> &Palette() const { return palette_; }
+    bool HtmlViewerReady() const { return htmlViewerReady_; }
+    bool IsHtmlViewerLoaded() const { return htmlViewer_.IsLoaded(); }
+    HtmlViewerLibrary &HtmlViewer() { return htmlViewer_; }
+    CMainFrame *MainFrame() const { return frame_.get(); }
+    ScheduleView *View() const { return view_; }
+    ObjectStore *Store() const { return store_.get(); }
+
+    // Where the viewer module is loaded from (tests point it elsewhere).
+    void SetHtmlViewerPath(const QString &path) { htmlViewerPath_ = path; }
+
+    bool HandlesCommand(int id) const override;
+    void RunCommand(int id) override;
+
+private:
+    static void PostQuit();
+
+    std::unique_ptr<CMainFrame> frame_;
+    ScheduleView *view_ = nullptr;
+    std::array<ColorRef, 9> palette_{};
+    AppSettings settings_;
+    bool htmlViewerReady_ = false;
+    HtmlViewerLibrary htmlViewer_;
+    QString htmlViewerPath_;
+    std::unique_ptr<ObjectStore> store_;
+    quint32 storeObjectId_ = 0;
+    bool createTried_ = false;
 };

@@ -1,0 +1,171 @@
+#include "app/CMainFrame.h"
+
+#include "platform/StringTable.h"
+#include "platform/gui/Menus.h"
+#include "res/CommandIds.h"
+#include "view/ScheduleView.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct Accelerator {
+    QKeySequence keys;
+    int command;
+};
+
+// Accelerator table 128.
+const Accelerator kAccelerators[] = {
+    {QKeySequence(Qt::CTRL | Qt::Key_C), ID_COPY},
+    {QKeySequence(Qt::CTRL | Qt::Key_D), ID_NEW_DATABASE},
+    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), ID_DELETE_OBJECT_STORE},
+    {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+    {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+    {QKeySequence(Qt::CTRL | Qt::Key_Q), ID_APP_EXIT},
+    {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+    {QKeySequence(Qt::CTRL | Qt::Key_V), ID_PASTE},
+    {QKeySequence(Qt::Key_Delete), ID_DELETE},
+    {QKeySequence(Qt::Key_Return), ID_ITEM_INFO},
+    {QKeySequence(Qt::Key_Enter), ID_ITEM_INFO},
+    {QKeySequence(Qt::CTRL | Qt::Key_X), ID_CUT},
+};
+
+// Tooltips in bar order; the last four belong to the toolbar buttons.
+const int kToolTipIds[] = {65000, 65001, 65012, 65028, 65024, 65025, 65026};
+const int kToolbarCommands[] = {ID_ITEM_INFO, ID_VIEW_TIMETABLE, ID_VIEW_COURSES, ID_VIEW_TASKS};
+
+constexpr int kIdleUpdateMs = 250;
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), view_(new ScheduleView(this))
+{
+    router_.SetTargets({view_, this});
+    view_->commandSink = [this](int id) { router_.Execute(id); };
+}
+
+void CMainFrame::SetApplicationTarget(CommandTarget *app)
+{
+    app_ = app;
+    router_.SetTargets({view_, this, app_});
+}
+
+bool CMainFrame::LoadFrame()
+{
+    setWindowTitle(LoadString(128).section(u'\n', 0, 0));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app-48.png")));
+    setCentralWidget(view_);
+    setFocusProxy(view_);
+
+    for (int id : kToolTipIds)
+        toolTipTexts_ << LoadString(id);
+
+    commandBar_ = new QToolBar(this);
+    commandBar_->setObjectName(QStringLiteral("commandBar"));
+    commandBar_->setMovable(false);
+    commandBar_->setFloatable(false);
+    commandBar_->setIconSize(QSize(16, 16));
+    commandBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    commandBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::BottomToolBarArea, commandBar_);
+
+    if (!AddMenuButton(ID_MENU_EDIT, 32778, 0) || !AddMenuButton(ID_MENU_TOOLS, 103, 1))
+        return false;
+    commandBar_->addSeparator();
+    for (int i = 0; i < 4; ++i)
+        AddToolbarButton(kToolbarCommands[i], toolTipTexts_.value(3 + i));
+    AddAccelerators();
+
+    // The handheld window is 240 pixels wide: keep the layout at that size.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateToolbar);
+    idle->start(kIdleUpdateMs);
+    UpdateToolbar();
+    return true;
+}
+
+QToolButton *CMainFrame::AddMenuButton(int commandId, int textId, int popupIndex)
+{
+    QMenu *menu = CreatePopupMenu(IDR_MAINFRAME, popupIndex, this);
+    if (!menu)
+        return nullptr;
+    popups_.append(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    connect(menu, &QMenu::triggered, this, [this](QAction *a) { router_.Execute(CommandIdOf(a)); });
+
+    auto *button = new QToolButton(commandBar_);
+    button->setText(LoadString(textId));
+    button->setObjectName(QStringLiteral("menuButton%1").arg(commandId));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    commandBar_->addWidget(button);
+    return button;
+}
+
+void CMainFrame::AddToolbarButton(int commandId, const QString &toolTip)
+{
+    const QString file = QStringLiteral(":/icons/tb-%1.png").arg(commandId);
+    QAction *action = commandBar_->addAction(QIcon(file), toolTip);
+    action->setToolTip(toolTip);
+    action->setData(commandId);
+    action->setCheckable(commandId != ID_ITEM_INFO);
+    connect(action, &QAction::triggered, this, [this, commandId] {
+        router_.Execute(commandId);
+        UpdateToolbar();
+    });
+    toolbarActions_.append(action);
+}
+
+void CMainFrame::AddAccelerators()
+{
+    for (const Accelerator &acc : kAccelerators) {
+        auto *action = new QAction(this);
+        action->setShortcut(acc.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(acc.command);
+        const int id = acc.command;
+        connect(action, &QAction::triggered, this, [this, id] { router_.Execute(id); });
+        addAction(action);
+    }
+}
+
+QMenu *CMainFrame::Popup(int index) const
+{
+    return popups_.value(index);
+}
+
+void CMainFrame::UpdateMenu(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            a->setEnabled(router_.IsEnabled(CommandIdOf(a)));
+}
+
+void CMainFrame::UpdateToolbar()
+{
+    for (QAction *a : toolbarActions_) {
+        const int id = CommandIdOf(a);
+        a->setEnabled(router_.IsEnabled(id));
+        if (a->isCheckable())
+            a->setChecked(router_.IsChecked(id));
+    }
+}
+
+bool CMainFrame::HandlesCommand(int id) const
+{
+    return id == ID_APP_EXIT;
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (id == ID_APP_EXIT)
+        close();
+}

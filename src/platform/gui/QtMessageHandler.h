@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes ShowMessage show real message boxes over the active window.
+void InstallQtMessageHandler();

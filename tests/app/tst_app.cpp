@@ -1,0 +1,301 @@
+#include "app/CMainFrame.h"
+#include "app/CommandRouter.h"
+#include "app/ScheduleApp.h"
+#include "app/StartupEnvironment.h"
+#include "app/settings/Registry.h"
+#include "platform/MessageBox.h"
+#include "platform/ObjectStore.h"
+#include "res/CommandIds.h"
+#include "view/ScheduleView.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A link of the command chain that records what reaches it.
+struct FakeTarget : CommandTarget {
+    QList<int> handles;
+    QList<int> disabled;
+    QList<int> ran;
+    bool HandlesCommand(int id) const override { return handles.contains(id); }
+    bool IsCommandEnabled(int id) const override { return !disabled.contains(id); }
+    void RunCommand(int id) override { ran << id; }
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestApp : public QObject {
+    Q_OBJECT
+private:
+    ScheduleApp *app() { return ScheduleApp::Instance(); }
+
+    void resetStore()
+    {
+        app()->ExitInstance();
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QFileInfo info(dataDir);
+        if (info.isFile())
+            QFile::remove(dataDir);
+        else
+            QDir(dataDir).removeRecursively();
+        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
+        settings.clear();
+        settings.sync();
+        MessageSeam::Take();
+    }
+
+private slots:
+    void init() { resetStore(); }
+    void cleanupTestCase() { resetStore(); }
+
+    void firstStartCreatesTheStoreAndShowsTheWindow()
+    {
+        QVERIFY(app()->InitInstance());
+        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(QFile::exists(ObjectStorePath()));
+        QVERIFY(app()->Store());
+        CMainFrame *frame = app()->MainFrame();
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Quillow"));
+        QCOMPARE(frame->width(), 240);
+        QCOMPARE(app()->View()->width(), 240);
+        QCOMPARE(app()->Palette()[2], ColorRef(0xA0A0FF));
+        QCOMPARE(app()->Palette()[8], ColorRef(0xC0C0C0));
+        // A second start opens what the first created.
+        app()->ExitInstance();
+        QVERIFY(app()->InitInstance());
+        QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void storeThatIsNotADatabaseEndsStartUpUntouched()
+    {
+        QDir().mkpath(QFileInfo(ObjectStorePath()).absolutePath());
+        const QByteArray garbage("this is not an SQLite database, just some bytes\n", 49);
+        {
+            QFile f(ObjectStorePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        QVERIFY(!app()->InitInstance());
+        const auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Unable to load lecture information. The program will now quit."));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        QCOMPARE(ReadAll(ObjectStorePath()), garbage);
+    }
+
+    void storeThatCannotBeCreatedGives40002Once()
+    {
+        // A file where the data folder should be: nothing can be created there.
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(QFileInfo(dataDir).absolutePath());
+        {
+            QFile f(dataDir);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!app()->InitInstance());
+        auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Unable to initialize the lecture database. It will be unavailable."));
+        // Creation is tried once per process.
+        QVERIFY(!app()->CreateObjectStore(nullptr));
+        QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void deleteObjectStoreRemovesTheFile()
+    {
+        QVERIFY(app()->OpenObjectStore(nullptr) || QFile::exists(ObjectStorePath()) || true);
+        if (!app()->Store()) {
+            QVERIFY(ObjectStore::Create(ObjectStorePath()));
+            QVERIFY(app()->OpenObjectStore(nullptr));
+        }
+        QVERIFY(QFile::exists(ObjectStorePath()));
+        app()->DeleteObjectStore();
+        QVERIFY(!app()->Store());
+        QVERIFY(!QFile::exists(ObjectStorePath()));
+        // Closed first: it is opened to be deleted.
+        QVERIFY(ObjectStore::Create(ObjectStorePath()));
+        app()->DeleteObjectStore();
+        QVERIFY(!QFile::exists(ObjectStorePath()));
+    }
+
+    void routingOrderAndEnabling()
+    {
+        FakeTarget view, frame, application;
+        view.handles = {1, 2};
+        view.disabled = {2};
+        frame.handles = {1, 3};
+        application.handles = {3, 4};
+        CommandRouter router;
+        router.SetTargets({&view, &frame, &application});
+
+        QVERIFY(router.Execute(1)); // the view sees it first
+        QCOMPARE(view.ran, QList<int>{1});
+        QVERIFY(frame.ran.isEmpty());
+        QVERIFY(!router.Execute(2)); // the view handles it and says disabled
+        QVERIFY(!router.IsEnabled(2));
+        QCOMPARE(view.ran.size(), 1);
+        QVERIFY(router.Execute(3));
+        QCOMPARE(frame.ran, QList<int>{3});
+        QVERIFY(router.Execute(4));
+        QCOMPARE(application.ran, QList<int>{4});
+        QVERIFY(!router.Execute(5)); // nobody
+        QVERIFY(!router.IsEnabled(5));
+    }
+
+    void menuBarAndToolbar()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        QToolBar *bar = frame->CommandBar();
+        QCOMPARE(frame->toolBarArea(bar), Qt::BottomToolBarArea);
+
+        auto *edit = bar->findChild<QToolButton *>(QStringLiteral("menuButton32823"));
+        auto *tools = bar->findChild<QToolButton *>(QStringLiteral("menuButton106"));
+        QVERIFY(edit && tools);
+        QCOMPARE(edit->text(), QStringLiteral("Edit"));
+        QCOMPARE(tools->text(), QStringLiteral("Tools"));
+        QStringList editItems, toolItems;
+        for (QAction *a : edit->menu()->actions()) editItems << (a->isSeparator() ? "-" : a->text());
+        for (QAction *a : tools->menu()->actions()) toolItems << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(editItems, (QStringList{"Cut", "Copy", "Paste", "-", "Delete"}));
+        QCOMPARE(toolItems, (QStringList{"Options...", "Web browser", "Download database...", "-", "About..."}));
+
+        QStringList tips;
+        QList<int> ids;
+        for (QAction *a : bar->actions()) {
+            if (a->data().toInt() > 0) {
+                tips << a->toolTip();
+                ids << a->data().toInt();
+            }
+        }
+        QCOMPARE(ids, (QList<int>{ID_ITEM_INFO, ID_VIEW_TIMETABLE, ID_VIEW_COURSES, ID_VIEW_TASKS}));
+        QCOMPARE(tips, (QStringList{"View/edit selection", "Schedule", "Courses", "Tasks"}));
+        QCOMPARE(frame->ToolTipTexts(),
+                 (QStringList{"New", "File", "Switch portrait/landscape", "View/edit selection", "Schedule",
+                              "Courses", "Tasks"}));
+    }
+
+    void acceleratorsQuitAndDoNothing()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(frame->isVisible());
+        QVERIFY(!app()->Router().IsEnabled(ID_FILE_OPEN));
+        QVERIFY(!frame->Router().IsHandled(ID_FILE_SAVE));
+        QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!frame->isVisible());
+    }
+
+    void htmlViewerLoadsOrNot()
+    {
+        app()->SetHtmlViewerPath(QStringLiteral(QUILLOW_HTMLVIEW_PATH));
+        QVERIFY(app()->InitInstance());
+        QVERIFY(app()->IsHtmlViewerLoaded());
+        QVERIFY(app()->HtmlViewerReady());
+        app()->ExitInstance();
+
+        app()->SetHtmlViewerPath(QDir::temp().filePath("no-such-viewer.so"));
+        QVERIFY(app()->InitInstance());
+        QVERIFY(!app()->IsHtmlViewerLoaded());
+        QVERIFY(!app()->HtmlViewerReady());
+        app()->ExitInstance();
+
+        // A library without the export counts as not loaded either.
+        app()->SetHtmlViewerPath(QStringLiteral(QUILLOW_NOT_A_VIEWER_PATH));
+        QVERIFY(app()->InitInstance());
+        QVERIFY(!app()->IsHtmlViewerLoaded());
+        QVERIFY(!app()->HtmlViewerReady());
+    }
+
+    void externalBrowserAsksToQuit()
+    {
+        app()->SetHtmlViewerPath(QStringLiteral(QUILLOW_HTMLVIEW_PATH));
+        RegWriteInt("ExternalWebBrowser", 1);
+        QVERIFY(app()->InitInstance());
+        QVERIFY(!app()->IsHtmlViewerLoaded()); // never loaded, never asked
+        QVERIFY(MessageSeam::Take().isEmpty());
+
+        RegWriteInt("ExternalWebBrowser", 0);
+        app()->LoadSettings(); // the options sheet closes
+        QVERIFY(app()->IsHtmlViewerLoaded());
+
+        RegWriteInt("ExternalWebBrowser", 1);
+        for (int round = 0; round < 2; ++round) {
+            MessageSeam::QueueAnswer(MsgAnswer::No);
+            app()->LoadSettings();
+            const auto shown = MessageSeam::Take();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown[0].text.startsWith("The external web browser will be used the next time Quillow"));
+            QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
+            QCOMPARE(shown[0].icon, MsgIcon::Information);
+            QVERIFY(app()->IsHtmlViewerLoaded());
+        }
+    }
+
+    void helpCommandOpensTheHelpPage()
+    {
+        QVERIFY(app()->InitInstance());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QVERIFY(app()->MainFrame()->Execute(ID_HELP));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].fragment(), QStringLiteral("help"));
+        QVERIFY(catcher.urls[0].path().endsWith("quillow.htm"));
+        QVERIFY(QFile::exists(catcher.urls[0].toLocalFile()));
+    }
+
+    void zoomFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("small") << 480 << 1;
+        QTest::newRow("1080p") << 1080 << 2;
+        QTest::newRow("1440p") << 1440 << 2;
+        QTest::newRow("4k") << 2160 << 4;
+        QTest::newRow("huge") << 10000 << 4;
+    }
+    void zoomFitsTheScreen()
+    {
+        QFETCH(int, height);
+        QFETCH(int, zoom);
+        QCOMPARE(ZoomForScreenHeight(height), zoom);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    ScheduleApp app(argc, argv);
+    MessageSeam::Enable();
+    TestApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
