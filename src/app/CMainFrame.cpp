@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/gui/Menus.h"
 #include "res/CommandIds.h"
+#include "res/StringIds.h"
 #include "view/ScheduleView.h"
 
 #include <QAction>
@@ -36,7 +37,8 @@ const Accelerator kAccelerators[] = {
 };
 
 // Tooltips in bar order; the last four belong to the toolbar buttons.
-const int kToolTipIds[] = {65000, 65001, 65012, 65028, 65024, 65025, 65026};
+const int kToolTipIds[] = {IDS_TIP_NEW,       IDS_TIP_FILE,     IDS_TIP_ROTATE, IDS_TIP_VIEW_EDIT,
+                           IDS_TIP_SCHEDULE, IDS_TIP_COURSES, IDS_TIP_TASKS};
 const int kToolbarCommands[] = {ID_ITEM_INFO, ID_VIEW_TIMETABLE, ID_VIEW_COURSES, ID_VIEW_TASKS};
 
 constexpr int kIdleUpdateMs = 250;
@@ -57,7 +59,7 @@ void CMainFrame::SetApplicationTarget(CommandTarget *app)
 
 bool CMainFrame::LoadFrame()
 {
-    setWindowTitle(LoadString(128).section(u'\n', 0, 0));
+    setWindowTitle(LoadString(IDS_APP_TITLE).section(u'\n', 0, 0));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-48.png")));
     setCentralWidget(view_);
     setFocusProxy(view_);
@@ -74,7 +76,7 @@ bool CMainFrame::LoadFrame()
     commandBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::BottomToolBarArea, commandBar_);
 
-    if (!AddMenuButton(ID_MENU_EDIT, 32778, 0) || !AddMenuButton(ID_MENU_TOOLS, 103, 1))
+    if (!AddMenuButton(ID_MENU_EDIT, IDS_MENU_EDIT_BUTTON, 0) || !AddMenuButton(ID_MENU_TOOLS, IDS_MENU_TOOLS_BUTTON, 1))
         return false;
     commandBar_->addSeparator();
     for (int i = 0; i < 4; ++i)

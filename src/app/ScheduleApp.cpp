@@ -7,6 +7,7 @@
 #include "platform/ObjectStore.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
+#include "res/StringIds.h"
 #include "view/ScheduleView.h"
 
 #include <QDesktopServices>
@@ -77,7 +78,7 @@ void ScheduleApp::LoadHtmlViewer()
         return;
     }
     if (settings_.ExternalWebBrowser
-        && ShowMessage(65041, MsgIcon::Information, MsgButtons::YesNo) == MsgAnswer::Yes)
+        && ShowMessage(IDS_ASK_QUIT_FOR_BROWSER, MsgIcon::Information, MsgButtons::YesNo) == MsgAnswer::Yes)
         PostQuit();
 }
 
@@ -92,7 +93,7 @@ bool ScheduleApp::OpenObjectStore(QWidget *window)
     }
     if (error == ObjectStore::NotFound)
         return CreateObjectStore(window);
-    ShowMessage(40001, MsgIcon::Stop);
+    ShowMessage(IDS_ERR_LOAD_QUIT, MsgIcon::Stop);
     return false;
 }
 
@@ -102,7 +103,7 @@ bool ScheduleApp::CreateObjectStore(QWidget *window)
         return false;
     createTried_ = true;
     if (!ObjectStore::Create(ObjectStorePath())) {
-        ShowMessage(40002, MsgIcon::Stop);
+        ShowMessage(IDS_ERR_INIT_DATABASE, MsgIcon::Stop);
         return false;
     }
     return OpenObjectStore(window);

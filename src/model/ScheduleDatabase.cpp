@@ -2,6 +2,7 @@
 
 #include "model/DatabaseHost.h"
 #include "platform/StringTable.h"
+#include "res/StringIds.h"
 
 ScheduleDatabase::~ScheduleDatabase()
 {
@@ -43,8 +44,8 @@ void ScheduleDatabase::MergeFrom(ScheduleDatabase &source)
 
 QString ScheduleDatabase::GetSummaryText() const
 {
-    // String 65034 is a printf format of three %d.
-    QString text = LoadString(65034);
+    // A printf format of three %d.
+    QString text = LoadString(IDS_DATABASE_SUMMARY);
     const qsizetype counts[3] = {qsizetype(courses.size()), qsizetype(lectures.size()),
                                  qsizetype(tasks.size())};
     qsizetype pos = 0;
