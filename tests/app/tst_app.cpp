@@ -207,7 +207,7 @@ private slots:
         QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
         QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(frame->isVisible());
-        QVERIFY(!app()->Router().IsEnabled(ID_FILE_OPEN));
+        QVERIFY(!frame->Router().IsEnabled(ID_FILE_OPEN));
         QVERIFY(!frame->Router().IsHandled(ID_FILE_SAVE));
         QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!frame->isVisible());

@@ -1,0 +1,242 @@
+#include "TimetableFixture.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Shell.h"
+#include "res/CommandIds.h"
+#include "view/ScheduleView.h"
+
+#include <QContextMenuEvent>
+#include <QTest>
+
+namespace {
+
+// Monday 9-10 lies at 13..54 x 36..63 in portrait on the fixed 8-18 axis.
+constexpr QPoint kOnMonday(30, 50);
+constexpr QPoint kInGap(56, 50);
+
+} // namespace
+
+class ScheduleViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tapSelectsAndTapBesideClears();
+    void holdOpensMenuAndPostsChoice();
+    void holdOnNothingOpensNoMenu();
+    void rightClickAndMenuKeyCountAsHold();
+    void landscapeTapMapsBack();
+    void postedCommandWithoutSinkChecksItsRule();
+    void selectionNeverOutlivesItsLecture();
+    void paintsTheTimetable();
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<ScheduleView> view_;
+    AppSettings settings_;
+    Lecture *monday_ = nullptr;
+    Lecture *tuesday_ = nullptr;
+    Course *course_ = nullptr;
+    QList<QPoint> holdsAsked_;
+    bool holdResult_ = false;
+    QList<int> posted_;
+};
+
+void ScheduleViewTest::init()
+{
+    db_ = std::make_unique<TestDatabase>();
+    course_ = db_->AddCourse(QStringLiteral("Physics"));
+    monday_ = db_->AddLecture(Monday, 9, 10, QStringLiteral("Chemistry"));
+    tuesday_ = db_->AddLecture(Tuesday, 9, 10, QStringLiteral("Physics"));
+    settings_ = AppSettings();
+    view_ = std::make_unique<ScheduleView>();
+    view_->SetSettings(&settings_);
+    view_->SetDatabaseSource([this] { return std::vector<ScheduleDatabase *>{db_.get()}; });
+    view_->resize(view_->sizeHint());
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    view_->RefreshView();
+    holdsAsked_.clear();
+    posted_.clear();
+    holdResult_ = false;
+    Shell::SetHoldRecognizer([this](QWidget *, QPoint p) {
+        holdsAsked_ << p;
+        return holdResult_;
+    });
+    PopupSeam::TakeLast(nullptr);
+}
+
+void ScheduleViewTest::cleanup()
+{
+    Shell::SetHoldRecognizer({});
+    view_.reset();
+    db_.reset();
+}
+
+void ScheduleViewTest::tapSelectsAndTapBesideClears()
+{
+    QCOMPARE(view_->sizeHint(), QSize(240, 270));
+    QCOMPARE(view_->viewMode, ScheduleView::Timetable);
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, kOnMonday);
+    QCOMPARE(view_->selectedLecture, monday_);
+    QCOMPARE(holdsAsked_, QList<QPoint>{kOnMonday});
+    QVERIFY(!PopupSeam::TakeLast(nullptr));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(80, 40));
+    QCOMPARE(view_->selectedLecture, tuesday_);
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, kInGap);
+    QCOMPARE(view_->selectedLecture, nullptr);
+    QCOMPARE(holdsAsked_.size(), 2); // not asked beside the blocks
+}
+
+void ScheduleViewTest::holdOpensMenuAndPostsChoice()
+{
+    view_->commandSink = [this](int id) { posted_ << id; };
+    holdResult_ = true;
+    PopupSeam::QueueChoice(ID_COURSE_INFO);
+    QTest::mousePress(view_.get(), Qt::LeftButton, {}, kOnMonday);
+    QCOMPARE(view_->selectedLecture, monday_); // selected before the menu
+    PopupSeam::Tracked tracked{};
+    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
+    QCOMPARE(tracked.menuItems, 8); // "Context1": six commands, two separators
+    QVERIFY(posted_.isEmpty());     // posted, not run inside the handler
+    QTRY_COMPARE(posted_, QList<int>{ID_COURSE_INFO});
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, kOnMonday);
+
+    // Choosing nothing posts nothing.
+    PopupSeam::QueueChoice(0);
+    QTest::mousePress(view_.get(), Qt::LeftButton, {}, kOnMonday);
+    QVERIFY(PopupSeam::TakeLast(nullptr));
+    QTest::qWait(10);
+    QCOMPARE(posted_.size(), 1);
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, kOnMonday);
+}
+
+void ScheduleViewTest::holdOnNothingOpensNoMenu()
+{
+    holdResult_ = true;
+    view_->SelectLecture(monday_);
+    for (QPoint p : {QPoint(30, 5), QPoint(5, 50), kInGap}) { // header, time column, gap
+        QTest::mousePress(view_.get(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, p);
+        QCOMPARE(view_->selectedLecture, nullptr);
+    }
+    QVERIFY(holdsAsked_.isEmpty());
+    QVERIFY(!PopupSeam::TakeLast(nullptr));
+}
+
+void ScheduleViewTest::rightClickAndMenuKeyCountAsHold()
+{
+    view_->commandSink = [this](int id) { posted_ << id; };
+    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, kOnMonday, view_->mapToGlobal(kOnMonday));
+    QCoreApplication::sendEvent(view_.get(), &click);
+    QCOMPARE(view_->selectedLecture, monday_);
+    PopupSeam::Tracked tracked{};
+    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
+    QVERIFY(holdsAsked_.isEmpty());
+
+    // The key opens the menu at the selected block's centre: (13+54)/2, (36+63)/2.
+    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view_->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(view_.get(), &key);
+    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(33, 49 + 20)));
+    QTRY_COMPARE(posted_, (QList<int>{ID_ITEM_INFO, ID_ITEM_INFO}));
+}
+
+void ScheduleViewTest::landscapeTapMapsBack()
+{
+    settings_.LeftHand = LandscapeLeft;
+    view_->RefreshView();
+    // Monday 9-10 is (12, 33, 58, 57) -> device x 34..58, y 208..254.
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(40, 230));
+    QCOMPARE(view_->selectedLecture, monday_);
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(40, 50)); // y -> x 216: Friday, empty
+    QCOMPARE(view_->selectedLecture, nullptr);
+}
+
+void ScheduleViewTest::postedCommandWithoutSinkChecksItsRule()
+{
+    QList<QPair<int, ScheduleItem *>> opened;
+    view_->showItemEditor = [&](int kind, ScheduleItem *item) { opened.append({kind, item}); };
+    QVERIFY(view_->HandlesCommand(ID_ITEM_INFO));
+    QVERIFY(view_->HandlesCommand(ID_COURSE_INFO));
+    QVERIFY(view_->HandlesCommand(ID_VIEW_TIMETABLE));
+    QVERIFY(!view_->HandlesCommand(ID_DELETE));
+    QVERIFY(view_->IsCommandChecked(ID_VIEW_TIMETABLE));
+    QVERIFY(!view_->IsCommandEnabled(ID_ITEM_INFO));
+    QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
+
+    view_->SelectLecture(monday_); // its course "Chemistry" does not exist
+    QVERIFY(view_->IsCommandEnabled(ID_ITEM_INFO));
+    QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
+    view_->PostCommand(ID_COURSE_INFO);
+    view_->PostCommand(ID_ITEM_INFO);
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened[0], (QPair<int, ScheduleItem *>{0, monday_}));
+
+    view_->SelectLecture(tuesday_);
+    QVERIFY(view_->IsCommandEnabled(ID_COURSE_INFO));
+    view_->PostCommand(ID_COURSE_INFO);
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(opened[1], (QPair<int, ScheduleItem *>{1, course_}));
+
+    // Outside the timetable, Info on a lecture is disabled; Course info still follows the selection.
+    view_->SetViewMode(ScheduleView::CourseList);
+    QVERIFY(!view_->IsCommandEnabled(ID_ITEM_INFO));
+    QVERIFY(view_->IsCommandEnabled(ID_COURSE_INFO));
+    QVERIFY(!view_->IsCommandChecked(ID_VIEW_TIMETABLE));
+    view_->PostCommand(ID_VIEW_TIMETABLE);
+    QTRY_COMPARE(view_->viewMode, ScheduleView::Timetable);
+}
+
+void ScheduleViewTest::selectionNeverOutlivesItsLecture()
+{
+    view_->SelectLecture(monday_);
+    db_->active = false;
+    view_->RefreshView();
+    QCOMPARE(view_->selectedLecture, nullptr);
+    QVERIFY(view_->blocks.empty());
+    db_->active = true;
+    view_->RefreshView();
+
+    view_->SelectLecture(tuesday_);
+    tuesday_->Delete(); // by other means than the view
+    tuesday_ = nullptr;
+    QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
+    view_->repaint();
+    QCOMPARE(view_->selectedLecture, nullptr);
+    QCOMPARE(view_->blocks.size(), size_t(1));
+
+    view_->SelectLecture(monday_);
+    view_->ClearSelection();
+    QCOMPARE(view_->selectedLecture, nullptr);
+    QVERIFY(view_->blocks.empty());
+}
+
+void ScheduleViewTest::paintsTheTimetable()
+{
+    view_->SelectLecture(monday_);
+    const QImage image = view_->grab().toImage();
+    QCOMPARE(image.pixel(13, 100) | 0xFF000000, 0xFF000000u);  // Monday's frame
+    QCOMPARE(image.pixel(20, 100) | 0xFF000000, 0xFFC0C0C0u);  // silver column
+    QCOMPARE(image.pixel(14, 37) | 0xFF000000, 0xFF7F7F7Fu);   // selected white block: half frame
+    QCOMPARE(image.pixel(50, 60) | 0xFF000000, 0xFFBFBFBFu);   // three-quarter fill
+    QVERIFY(view_->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // A new orientation gives a new, rotated picture at the next paint.
+    settings_.LeftHand = LandscapeLeft;
+    const QImage rotated = view_->grab().toImage();
+    QCOMPARE(rotated.pixel(11, 230) | 0xFF000000, 0xFF000000u); // Monday's frame along the left edge
+    QCOMPARE(rotated.pixel(13, 100) | 0xFF000000, 0xFFFFFFFFu); // a gap between columns
+
+    // Other views leave the area to the list or the web page.
+    view_->SetViewMode(ScheduleView::TaskList);
+    const QImage other = view_->grab().toImage();
+    QCOMPARE(QColor(other.pixel(13, 100)), view_->palette().color(QPalette::Base));
+    QVERIFY(!view_->autoFillBackground());
+}
+
+QTEST_MAIN(ScheduleViewTest)
+#include "tst_scheduleview.moc"
