@@ -8,6 +8,8 @@
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/ui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
 
 #include <QDesktopServices>
@@ -38,6 +40,7 @@ ScheduleApp *ScheduleApp::Instance()
 bool ScheduleApp::InitInstance()
 {
     setApplicationDisplayName(QStringLiteral("Quillow"));
+    createTried_ = false; // creation is tried once per start-up
     frame_ = std::make_unique<CMainFrame>();
     frame_->SetApplicationTarget(this);
     view_ = frame_->View();
@@ -48,15 +51,38 @@ bool ScheduleApp::InitInstance()
     LoadSettings();
     if (!OpenObjectStore(frame_.get()))
         return false;
+    BuildCatalogue();
     frame_->show();
     frame_->repaint();
     return true;
 }
 
+void ScheduleApp::BuildCatalogue()
+{
+    dialogs_ = std::make_unique<GuiCatalogueDialogs>();
+    catalogue_ = std::make_unique<DatabaseCatalogue>(store_);
+    catalogue_->SetDialogs(dialogs_.get());
+    catalogue_->SetRefreshView([this] {
+        if (view_)
+            view_->RefreshView();
+    });
+    catalogue_->SetDeleteStoreAndQuit([this] {
+        DeleteObjectStore();
+        PostQuit();
+    });
+    view_->SetDatabaseSource([this] {
+        return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
+    });
+    catalogue_->BuildCatalogue();
+}
+
 void ScheduleApp::ExitInstance()
 {
+    // The window and the view go first: nothing may paint a database that is gone.
     frame_.reset();
     view_ = nullptr;
+    catalogue_.reset();
+    dialogs_.reset();
     CloseObjectStore();
     htmlViewer_.Unload();
 }
@@ -117,6 +143,8 @@ void ScheduleApp::CloseObjectStore()
 void ScheduleApp::DeleteObjectStore()
 {
     const QString path = ObjectStorePath();
+    if (catalogue_)
+        catalogue_->SetObjectStore(nullptr); // its handle must be closed too
     if (!store_)
         store_ = ObjectStore::Open(path);
     CloseObjectStore();
@@ -142,7 +170,17 @@ void ScheduleApp::ShowHelp()
 
 bool ScheduleApp::HandlesCommand(int id) const
 {
-    return id == ID_FILE_NEW || id == ID_HELP;
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_HELP:
+        return true;
+    case ID_NEW_DATABASE:
+    case ID_COPY_DATABASE:
+    case ID_DELETE_OBJECT_STORE:
+        return catalogue_ != nullptr;
+    default:
+        return false;
+    }
 }
 
 void ScheduleApp::RunCommand(int id)
@@ -152,12 +190,23 @@ void ScheduleApp::RunCommand(int id)
             view_->NewItem();
     } else if (id == ID_HELP) {
         ShowHelp();
+    } else if (id == ID_NEW_DATABASE) {
+        catalogue_->NewDatabase(view_);
+    } else if (id == ID_COPY_DATABASE) {
+        catalogue_->CopyDatabase(view_);
+    } else if (id == ID_DELETE_OBJECT_STORE) {
+        catalogue_->DeleteEverything();
     }
 }
 
 void ScheduleApp::PostQuit()
 {
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, this, [this] {
+        if (quitHandler_)
+            quitHandler_();
+        else
+            quit();
+    });
 }
 
 int ScheduleApp::Run(int argc, char *argv[])

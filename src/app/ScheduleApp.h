@@ -6,14 +6,18 @@
 
 #include <QApplication>
 #include <array>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
+class CatalogueDialogs;
+class DatabaseCatalogue;
 class ObjectStore;
 class ScheduleView;
 
 // The application object: start-up, the settings, the palette, the object
-// store that holds the local databases, and the commands new item and help.
+// store that holds the local databases, the catalogue of all databases, and
+// the commands new item and help.
 class ScheduleApp : public QApplication, public CommandTarget {
     Q_OBJECT
 public:
@@ -44,15 +48,20 @@ public:
     CMainFrame *MainFrame() const { return frame_.get(); }
     ScheduleView *View() const { return view_; }
     ObjectStore *Store() const { return store_.get(); }
+    DatabaseCatalogue *Catalogue() const { return catalogue_.get(); }
 
     // Where the viewer module is loaded from (tests point it elsewhere).
     void SetHtmlViewerPath(const QString &path) { htmlViewerPath_ = path; }
+    // What a posted quit does; tests that run no event loop of the
+    // application replace it.
+    void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
     bool HandlesCommand(int id) const override;
     void RunCommand(int id) override;
 
 private:
-    static void PostQuit();
+    void PostQuit();
+    void BuildCatalogue();
 
     std::unique_ptr<CMainFrame> frame_;
     ScheduleView *view_ = nullptr;
@@ -61,7 +70,10 @@ private:
     bool htmlViewerReady_ = false;
     HtmlViewerLibrary htmlViewer_;
     QString htmlViewerPath_;
-    std::unique_ptr<ObjectStore> store_;
+    std::function<void()> quitHandler_;
+    std::shared_ptr<ObjectStore> store_;
+    std::unique_ptr<CatalogueDialogs> dialogs_;
+    std::unique_ptr<DatabaseCatalogue> catalogue_;
     quint32 storeObjectId_ = 0;
     bool createTried_ = false;
 };

@@ -6,6 +6,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "res/CommandIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "model/ScheduleDatabase.h"
 #include "view/ScheduleView.h"
 
 #include <QDesktopServices>
@@ -83,6 +85,16 @@ private slots:
         QCOMPARE(app()->View()->width(), 240);
         QCOMPARE(app()->Palette()[2], ColorRef(0xA0A0FF));
         QCOMPARE(app()->Palette()[8], ColorRef(0xC0C0C0));
+
+        // The catalogue starts with one local database, the default and in use.
+        const auto &dbs = app()->Catalogue()->Databases();
+        QCOMPARE(dbs.size(), std::size_t(1));
+        QCOMPARE(dbs[0]->key, QStringLiteral("Default"));
+        QCOMPARE(dbs[0]->GetStoreKindName(), QStringLiteral("Device local"));
+        QVERIFY(dbs[0]->active);
+        QCOMPARE(app()->Catalogue()->DefaultDatabase(), dbs[0]);
+        QCOMPARE(RegReadString("DefaultDB"), QStringLiteral("Default"));
+        QCOMPARE(RegReadString("UsedDatabases"), QStringLiteral("Default"));
         // A second start opens what the first created.
         app()->ExitInstance();
         QVERIFY(app()->InitInstance());
@@ -139,6 +151,29 @@ private slots:
         QVERIFY(ObjectStore::Create(ObjectStorePath()));
         app()->DeleteObjectStore();
         QVERIFY(!QFile::exists(ObjectStorePath()));
+    }
+
+    void deleteEverythingCommand()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        MessageSeam::QueueAnswer(MsgAnswer::No);
+        QVERIFY(frame->Execute(ID_DELETE_OBJECT_STORE));
+        auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Delete database? (Program will then quit)"));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        QVERIFY(QFile::exists(ObjectStorePath()));
+        QCOMPARE(app()->Catalogue()->Databases().size(), std::size_t(1));
+
+        int quits = 0;
+        app()->SetQuitHandler([&quits] { ++quits; });
+        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        QVERIFY(frame->Execute(ID_DELETE_OBJECT_STORE));
+        QVERIFY(!QFile::exists(ObjectStorePath()));
+        QCOMPARE(quits, 0); // posted, not run inside the command
+        QTRY_COMPARE(quits, 1);
+        app()->SetQuitHandler({});
     }
 
     void routingOrderAndEnabling()
@@ -257,6 +292,12 @@ private slots:
             QCOMPARE(shown[0].icon, MsgIcon::Information);
             QVERIFY(app()->IsHtmlViewerLoaded());
         }
+        int quits = 0;
+        app()->SetQuitHandler([&quits] { ++quits; });
+        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        app()->LoadSettings();
+        QTRY_COMPARE(quits, 1);
+        app()->SetQuitHandler({});
     }
 
     void helpCommandOpensTheHelpPage()

@@ -1,0 +1,20 @@
+#include "storage/DocumentsFolder.h"
+
+#include "app/settings/Registry.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString DocumentsFolder()
+{
+    QString folder = RegReadString(QStringLiteral("DocumentsFolder"));
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillow");
+    // Keys built from it must be absolute whatever the current folder is.
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath()));
+}
+
+bool EnsureDocumentsFolder()
+{
+    return QDir().mkpath(DocumentsFolder());
+}

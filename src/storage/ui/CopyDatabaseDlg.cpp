@@ -1,0 +1,78 @@
+#include "storage/ui/CopyDatabaseDlg.h"
+
+#include "model/ScheduleDatabase.h"
+#include "platform/StringTable.h"
+#include "res/StringIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/InputPanel.h"
+#include "storage/ui/NewDatabaseDlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CCopyDatabaseDlg::CCopyDatabaseDlg(const DatabaseCatalogue &catalogue, QWidget *parent)
+    : QDialog(parent), catalogue_(catalogue)
+{
+    setWindowTitle(LoadString(IDS_COPYDB_CAPTION));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadString(IDS_COPYDB_SOURCE_LABEL), this));
+    source_ = new QComboBox(this);
+    source_->setObjectName(QString::number(IDC_SOURCE_DATABASE));
+    QStringList names;
+    for (const ScheduleDatabase *db : catalogue.Databases())
+        names << db->GetDisplayName();
+    // A sorted list, as the drop-down keeps it, alphabetically in the user's language.
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+    source_->addItems(names);
+    source_->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    layout->addWidget(source_);
+    layout->addWidget(new QLabel(LoadString(IDS_COPYDB_NAME_LABEL), this));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
+    layout->addWidget(name_);
+    local_ = new QRadioButton(LoadString(IDS_COPYDB_LOCAL), this);
+    local_->setObjectName(QString::number(IDC_LOCAL_DATABASE));
+    local_->setChecked(true);
+    layout->addWidget(local_);
+    file_ = new QRadioButton(LoadString(IDS_COPYDB_FILE), this);
+    file_->setObjectName(QString::number(IDC_FILE_DATABASE));
+    layout->addWidget(file_);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString CCopyDatabaseDlg::Source() const
+{
+    return source_->currentText();
+}
+
+QString CCopyDatabaseDlg::Name() const
+{
+    return name_->text();
+}
+
+bool CCopyDatabaseDlg::AsFile() const
+{
+    return file_->isChecked();
+}
+
+void CCopyDatabaseDlg::accept()
+{
+    if (AcceptNewDatabaseName(name_, catalogue_, AsFile()))
+        QDialog::accept();
+}
+
+void CCopyDatabaseDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RaiseInputPanel();
+    source_->setFocus();
+}

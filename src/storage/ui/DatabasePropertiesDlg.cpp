@@ -1,0 +1,62 @@
+#include "storage/ui/DatabasePropertiesDlg.h"
+
+#include "model/ScheduleDatabase.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "res/StringIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/InputPanel.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CDatabasePropertiesDlg::CDatabasePropertiesDlg(const DatabaseCatalogue &catalogue, const ScheduleDatabase &database,
+                                               QWidget *parent)
+    : QDialog(parent), catalogue_(catalogue), database_(database)
+{
+    setWindowTitle(LoadString(IDS_DBPROPS_CAPTION));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadString(IDS_NEWDB_NAME_LABEL), this));
+    name_ = new QLineEdit(QDir::toNativeSeparators(database.key), this);
+    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
+    layout->addWidget(name_);
+    auto *summary = new QLabel(database.GetSummaryText(), this);
+    summary->setObjectName(QString::number(IDC_DATABASE_SUMMARY));
+    layout->addWidget(summary);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString CDatabasePropertiesDlg::Name() const
+{
+    return name_->text();
+}
+
+void CDatabasePropertiesDlg::accept()
+{
+    const QString name = Name();
+    if (name.isEmpty()) {
+        name_->setFocus();
+        return;
+    }
+    const ScheduleDatabase *other = catalogue_.FindDatabase(name);
+    if (other && other != &database_) {
+        ShowMessage(IDS_ERR_NAME_EXISTS, MsgIcon::Stop);
+        name_->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void CDatabasePropertiesDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RaiseInputPanel();
+    name_->setFocus();
+}

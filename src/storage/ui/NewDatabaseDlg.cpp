@@ -1,0 +1,90 @@
+#include "storage/ui/NewDatabaseDlg.h"
+
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "res/StringIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/InputPanel.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *NoteLabel(int textId, QWidget *parent)
+{
+    auto *note = new QLabel(LoadString(textId), parent);
+    note->setWordWrap(true);
+    note->setContentsMargins(20, 0, 0, 0);
+    return note;
+}
+
+} // namespace
+
+bool AcceptNewDatabaseName(QLineEdit *name, const DatabaseCatalogue &catalogue, bool asFile)
+{
+    const QString text = name->text();
+    bool ok = false;
+    if (text.isEmpty())
+        ;
+    else if (DatabaseCatalogue::HasInvalidNameCharacters(text))
+        ShowMessage(IDS_ERR_INVALID_NAME, MsgIcon::Stop);
+    else if (catalogue.NameInUse(text, asFile))
+        ShowMessage(IDS_ERR_NAME_EXISTS, MsgIcon::Stop);
+    else
+        ok = true;
+    if (!ok)
+        name->setFocus();
+    return ok;
+}
+
+CNewDatabaseDlg::CNewDatabaseDlg(const DatabaseCatalogue &catalogue, QWidget *parent)
+    : QDialog(parent), catalogue_(catalogue)
+{
+    setWindowTitle(LoadString(IDS_NEWDB_CAPTION));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadString(IDS_NEWDB_NAME_LABEL), this));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
+    layout->addWidget(name_);
+    local_ = new QRadioButton(LoadString(IDS_NEWDB_LOCAL), this);
+    local_->setObjectName(QString::number(IDC_LOCAL_DATABASE));
+    local_->setChecked(true);
+    layout->addWidget(local_);
+    layout->addWidget(NoteLabel(IDS_NEWDB_LOCAL_NOTE, this));
+    file_ = new QRadioButton(LoadString(IDS_NEWDB_FILE), this);
+    file_->setObjectName(QString::number(IDC_FILE_DATABASE));
+    layout->addWidget(file_);
+    layout->addWidget(NoteLabel(IDS_NEWDB_FILE_NOTE, this));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString CNewDatabaseDlg::Name() const
+{
+    return name_->text();
+}
+
+bool CNewDatabaseDlg::AsFile() const
+{
+    return file_->isChecked();
+}
+
+void CNewDatabaseDlg::accept()
+{
+    if (AcceptNewDatabaseName(name_, catalogue_, AsFile()))
+        QDialog::accept();
+}
+
+void CNewDatabaseDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RaiseInputPanel();
+    name_->setFocus();
+}

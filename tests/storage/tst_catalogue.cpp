@@ -1,0 +1,390 @@
+#include "app/settings/Registry.h"
+#include "platform/MessageBox.h"
+#include "platform/ObjectStore.h"
+#include "platform/StringTable.h"
+#include "storage/CatalogueDialogs.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/DeviceDatabase.h"
+#include "storage/DocumentsFolder.h"
+#include "storage/FileDatabase.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <deque>
+
+namespace {
+
+// Answers the catalogue's dialogs with choices queued by the test.
+class ScriptedDialogs : public CatalogueDialogs {
+public:
+    std::deque<std::optional<NewChoice>> newChoices;
+    std::deque<std::optional<CopyChoice>> copyChoices;
+    std::deque<std::optional<QString>> names;
+    const ScheduleDatabase *propertiesOf = nullptr;
+
+    std::optional<NewChoice> AskNewDatabase(QObject *, const DatabaseCatalogue &) override { return Next(newChoices); }
+    std::optional<CopyChoice> AskCopyDatabase(QObject *, const DatabaseCatalogue &) override { return Next(copyChoices); }
+    std::optional<QString> AskDatabaseProperties(QObject *, const DatabaseCatalogue &, const ScheduleDatabase &db) override
+    {
+        propertiesOf = &db;
+        return Next(names);
+    }
+
+private:
+    template <class T> static T Next(std::deque<T> &queue)
+    {
+        if (queue.empty()) return T();
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+QStringList Texts(const QList<MessageSeam::Shown> &shown)
+{
+    QStringList out;
+    for (const auto &s : shown) out << s.text;
+    return out;
+}
+
+QStringList Names(const DatabaseCatalogue &c)
+{
+    QStringList out;
+    for (const ScheduleDatabase *db : c.Databases())
+        out << db->GetDisplayName() + (db->active ? "+" : "") + (db == c.DefaultDatabase() ? "*" : "");
+    return out;
+}
+
+const QString kDefaultDb = QStringLiteral("DefaultDB");
+const QString kUsed = QStringLiteral("UsedDatabases");
+
+} // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<ObjectStore> store_;
+    std::unique_ptr<DatabaseCatalogue> catalogue_;
+    ScriptedDialogs dialogs_;
+    int refreshes_ = 0;
+    bool quitCalled_ = false;
+
+    QString Docs(const QString &name) const { return DocumentsFolder() + u'/' + name; }
+
+    // A record with an empty document: an empty database that needs no parsing.
+    void AddRecord(const QString &name, const QString &text = QString())
+    {
+        QVERIFY(store_->Write(0, {{65539, 0}, {131103, name}, {196639, text}}));
+    }
+    void AddFile(const QString &fileName, const QByteArray &content)
+    {
+        QDir().mkpath(DocumentsFolder());
+        QFile f(Docs(fileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    // A file database with one course, written through the store itself.
+    void AddSavedFile(const QString &name, const QString &course)
+    {
+        FileDatabase db(name);
+        auto *c = new Course(&db);
+        c->name = course;
+        db.courses.push_back(c);
+        QCOMPARE(db.Save(), S_OK);
+    }
+
+private slots:
+    void init()
+    {
+        MessageSeam::Enable();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QFile::remove(RegistryFilePath());
+        RegWriteString(QStringLiteral("DocumentsFolder"), dir_->filePath(QStringLiteral("docs")));
+        const QString path = dir_->filePath(QStringLiteral("store.sqlite"));
+        QVERIFY(ObjectStore::Create(path));
+        store_ = ObjectStore::Open(path);
+        catalogue_ = std::make_unique<DatabaseCatalogue>(store_);
+        catalogue_->SetDialogs(&dialogs_);
+        refreshes_ = 0;
+        quitCalled_ = false;
+        catalogue_->SetRefreshView([this] { ++refreshes_; });
+        catalogue_->SetDeleteStoreAndQuit([this] { quitCalled_ = true; });
+    }
+    void cleanup()
+    {
+        catalogue_.reset();
+        store_.reset();
+        MessageSeam::Enable(false);
+    }
+
+    void firstRunCreatesDefault()
+    {
+        catalogue_->BuildCatalogue();
+        QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
+        QCOMPARE(catalogue_->Databases()[0]->GetStoreKindName(), QStringLiteral("Device local"));
+        QCOMPARE(RegReadString(kDefaultDb), QStringLiteral("Default"));
+        QCOMPARE(RegReadString(kUsed), QStringLiteral("Default"));
+        QCOMPARE(store_->RecordCount(), 1);
+        QVERIFY(refreshes_ > 0);
+        QVERIFY(MessageSeam::Take().isEmpty());
+
+        // The next start finds it again rather than making another.
+        catalogue_->BuildCatalogue();
+        QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
+        QCOMPARE(store_->RecordCount(), 1);
+    }
+
+    void defaultCannotBeMade()
+    {
+        catalogue_->SetObjectStore(nullptr);
+        catalogue_->BuildCatalogue();
+        QVERIFY(catalogue_->Databases().empty());
+        QVERIFY(!catalogue_->DefaultDatabase());
+        const auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, LoadString(40003));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+    }
+
+    void defaultAndUsedSettings_data()
+    {
+        QTest::addColumn<QString>("defaultDb");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("usedAfter");
+        QTest::newRow("default missing") << "gone" << "" << QStringList{"a+*", "b", "c"} << "a";
+        QTest::newRow("used a,b") << "a" << "a,b" << QStringList{"a+*", "b+", "c"} << "a,b";
+        QTest::newRow("default c not in use") << "c" << "a,b" << QStringList{"a+", "b+", "c*"} << "a,b";
+        QTest::newRow("pieces compared whole") << "b" << "a b,c " << QStringList{"a", "b*", "c"} << "a b,c ";
+    }
+    void defaultAndUsedSettings()
+    {
+        QFETCH(QString, defaultDb);
+        QFETCH(QString, used);
+        for (const char *name : {"a", "b", "c"})
+            AddRecord(name);
+        RegWriteString(kDefaultDb, defaultDb);
+        RegWriteString(kUsed, used);
+        catalogue_->BuildCatalogue();
+        QTEST(Names(*catalogue_), "expected");
+        QTEST(RegReadString(kUsed), "usedAfter");
+        QCOMPARE(RegReadString(kDefaultDb), catalogue_->DefaultDatabase()->key);
+    }
+
+    void unreadableRecordEndsEnumeration()
+    {
+        AddRecord("a");
+        store_->Write(0, {{65539, 0}});                // another shape: skipped
+        AddRecord("broken", QStringLiteral("<schedule")); // not well-formed: the end
+        AddRecord("c");
+        catalogue_->BuildCatalogue();
+        QCOMPARE(Names(*catalogue_), QStringList{"a+*"});
+        QCOMPARE(store_->RecordCount(), 4); // nothing deleted or rewritten
+    }
+
+    void filesJoinTheList()
+    {
+        AddRecord("term");
+        AddSavedFile("term", "Physics");
+        AddFile("other.xml", "<?xml version=\"1.0\"?><notes><course name='x'/></notes>");
+        const QByteArray malformed("<schedule><course name='lost'></schedule>");
+        AddFile("broken.xml", malformed);
+        AddFile("ignored.txt", "<schedule/>");
+        RegWriteString(kUsed, Docs("term.xml")); // a file is in use by its full path
+        RegWriteString(kDefaultDb, QStringLiteral("term"));
+        catalogue_->BuildCatalogue();
+
+        QStringList names = Names(*catalogue_);
+        QCOMPARE(names.takeFirst(), QStringLiteral("term*")); // the device database comes first
+        names.sort();
+        QCOMPARE(names, (QStringList{"other", "term+"}));
+        ScheduleDatabase *found = catalogue_->FindDatabase(QStringLiteral("term"));
+        QVERIFY(found);
+        QCOMPARE(found, catalogue_->Databases()[0]);
+        QCOMPARE(found->GetStoreKindName(), QStringLiteral("Device local"));
+
+        // The malformed file is not listed and stays exactly as it was.
+        QFile f(Docs("broken.xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), malformed);
+        QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void activeNames()
+    {
+        AddRecord("a");
+        AddSavedFile("b", "Physics");
+        catalogue_->BuildCatalogue();
+        ScheduleDatabase *a = catalogue_->FindDatabase("a");
+        QVERIFY(a && catalogue_->FindDatabase("b"));
+        auto *c1 = new Course(a);
+        c1->name = "Physics";
+        a->courses.push_back(c1);
+        auto *c2 = new Course(a);
+        c2->name = "Maths";
+        a->courses.push_back(c2);
+        catalogue_->SetDatabaseActive(catalogue_->FindDatabase("b"), true);
+        QCOMPARE(catalogue_->ActiveDatabaseNames(), QStringLiteral("a,b"));
+        QStringList courses = catalogue_->ActiveCourseNames().split(u',');
+        courses.sort();
+        QCOMPARE(courses, (QStringList{"Maths", "Physics"}));
+        QCOMPARE(RegReadString(kUsed), QStringLiteral("a,") + Docs("b.xml"));
+
+        catalogue_->SetDatabaseActive(a, false);
+        QCOMPARE(catalogue_->ActiveDatabaseNames(), QStringLiteral("b"));
+        QCOMPARE(catalogue_->ActiveCourseNames(), QStringLiteral("Physics"));
+    }
+
+    void newDatabase_data()
+    {
+        QTest::addColumn<bool>("asFile");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("local") << false << "Device local";
+        QTest::newRow("file") << true << "File";
+    }
+    void newDatabase()
+    {
+        QFETCH(bool, asFile);
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("Physics"), asFile});
+        catalogue_->NewDatabase();
+        QCOMPARE(Names(*catalogue_), (QStringList{"Default+*", "Physics+"}));
+        QTEST(catalogue_->Databases()[1]->GetStoreKindName(), "kind");
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{"A new database has been created. It will be referred to as \"Physics\"."});
+        QCOMPARE(RegReadString(kUsed), "Default," + catalogue_->Databases()[1]->key);
+
+        // It is stored: a rebuild finds it.
+        catalogue_->BuildCatalogue();
+        QVERIFY(catalogue_->FindDatabase("Physics"));
+        QTEST(catalogue_->FindDatabase("Physics")->GetStoreKindName(), "kind");
+    }
+
+    void newDatabaseRefused()
+    {
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        dialogs_.newChoices.push_back(std::nullopt); // cancelled
+        dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QString(), false});
+        dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("Default"), true});
+        for (int i = 0; i < 3; ++i)
+            catalogue_->NewDatabase();
+        QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
+        QVERIFY(MessageSeam::Take().isEmpty());
+
+        catalogue_->SetObjectStore(nullptr); // the local store is unavailable
+        dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("x"), false});
+        catalogue_->NewDatabase();
+        QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
+        const auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, LoadString(40002));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+    }
+
+    void copyDatabase()
+    {
+        AddSavedFile("source", "Physics");
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        dialogs_.copyChoices.push_back(CatalogueDialogs::CopyChoice{"source", "copy", false});
+        catalogue_->CopyDatabase();
+        QCOMPARE(Names(*catalogue_), (QStringList{"source+*", "copy+"}));
+        ScheduleDatabase *copy = catalogue_->FindDatabase("copy");
+        QVERIFY(copy);
+        QCOMPARE(copy->GetStoreKindName(), QStringLiteral("Device local"));
+        QCOMPARE(copy->courses.size(), size_t(1));
+        QCOMPARE(copy->courses[0]->name, QStringLiteral("Physics"));
+        QCOMPARE(copy->courses[0]->database, copy);
+        QCOMPARE(catalogue_->FindDatabase("source")->courses.size(), size_t(1));
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{"A new database has been created. It will be referred to as \"copy\"."});
+
+        dialogs_.copyChoices.push_back(CatalogueDialogs::CopyChoice{"source", "copy", true}); // name taken
+        catalogue_->CopyDatabase();
+        QCOMPARE(catalogue_->Databases().size(), size_t(2));
+    }
+
+    void deleteDatabase()
+    {
+        AddRecord("a");
+        AddRecord("b");
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        catalogue_->DeleteDatabase(catalogue_->FindDatabase("a"));
+        auto shown = MessageSeam::Take();
+        QCOMPARE(Texts(shown), QStringList{LoadString(65033)});
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+
+        MessageSeam::QueueAnswer(MsgAnswer::No);
+        catalogue_->DeleteDatabase(catalogue_->FindDatabase("b"));
+        shown = MessageSeam::Take();
+        QCOMPARE(shown[0].text, LoadString(65032));
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNoDefaultNo);
+        QCOMPARE(shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(store_->RecordCount(), 2);
+
+        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        catalogue_->DeleteDatabase(catalogue_->FindDatabase("b"));
+        QCOMPARE(Names(*catalogue_), QStringList{"a+*"});
+        QCOMPARE(store_->RecordCount(), 1);
+    }
+
+    void renameDefaultKeepsIt()
+    {
+        AddRecord("a");
+        AddRecord("b");
+        RegWriteString(kUsed, "a,b");
+        catalogue_->BuildCatalogue();
+        ScheduleDatabase *a = catalogue_->FindDatabase("a");
+        dialogs_.names.push_back(QStringLiteral("b")); // another database's name: refused
+        catalogue_->EditDatabaseProperties(nullptr, a);
+        QCOMPARE(a->key, QStringLiteral("a"));
+        QCOMPARE(dialogs_.propertiesOf, a);
+
+        dialogs_.names.push_back(QStringLiteral("renamed"));
+        catalogue_->EditDatabaseProperties(nullptr, a);
+        QCOMPARE(RegReadString(kDefaultDb), QStringLiteral("renamed"));
+        QCOMPARE(RegReadString(kUsed), QStringLiteral("renamed,b"));
+        catalogue_->BuildCatalogue();
+        QCOMPARE(Names(*catalogue_), (QStringList{"renamed+*", "b+"}));
+    }
+
+    void renameFileToItself()
+    {
+        AddSavedFile("term", "Physics");
+        catalogue_->BuildCatalogue();
+        ScheduleDatabase *term = catalogue_->FindDatabase("term");
+        QVERIFY(term);
+        QCOMPARE(term->key, Docs("term.xml"));
+        QFile::remove(term->key); // a save must bring it back
+        dialogs_.names.push_back(term->key);
+        catalogue_->EditDatabaseProperties(nullptr, term);
+        QVERIFY(QFileInfo::exists(Docs("term.xml")));
+        QCOMPARE(term->key, Docs("term.xml"));
+        QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void deleteEverything()
+    {
+        catalogue_->BuildCatalogue();
+        MessageSeam::QueueAnswer(MsgAnswer::No);
+        catalogue_->DeleteEverything();
+        auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Delete database? (Program will then quit)"));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
+        QVERIFY(!quitCalled_);
+        QCOMPARE(store_->RecordCount(), 1);
+
+        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        catalogue_->DeleteEverything();
+        QVERIFY(quitCalled_);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
