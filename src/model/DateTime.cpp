@@ -1,8 +1,12 @@
 #include "model/DateTime.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -12,6 +16,69 @@ DateTime ClampToDateTime(long long seconds)
 {
     return static_cast<DateTime>(std::clamp<long long>(seconds, 0, kMaxDateTime));
 }
+
+bool IsLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysInMonth(int y, int m)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+long long MkTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm));
+}
+
+// Local midnights of recently seen days. mktime consults the zone files on
+// every call; a document holds thousands of dates on few distinct days.
+// A day whose offset from UTC changes (a daylight-saving switch) is not kept.
+class MidnightCache {
+public:
+    // The local midnight of a day of exactly 86400 seconds, or -1.
+    long long Midnight(int year, int month, int day)
+    {
+        ResetOnZoneChange();
+        const int key = year * 10000 + month * 100 + day;
+        Entry &e = entries_[static_cast<unsigned>(key) % entries_.size()];
+        if (e.key != key) {
+            const long long midnight = MkTime(year, month, day, 0, 0, 0);
+            const long long next = MkTime(year, month, day + 1, 0, 0, 0);
+            e = {key, next - midnight == 86400 ? midnight : -1};
+        }
+        return e.midnight;
+    }
+
+private:
+    struct Entry {
+        int key = 0;
+        long long midnight = -1;
+    };
+
+    void ResetOnZoneChange()
+    {
+        const char *tz = std::getenv("TZ");
+        const std::string now = tz ? std::string("=") + tz : std::string();
+        if (now != zone_) {
+            zone_ = now;
+            entries_.fill({});
+        }
+    }
+
+    std::array<Entry, 512> entries_{};
+    std::string zone_ = "\x01"; // never a TZ value: the first call fills the cache
+};
 
 } // namespace
 
@@ -61,16 +128,16 @@ DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, i
     // Years beyond the range are settled here: mktime cannot represent them all.
     if (year > 2200) return static_cast<DateTime>(kMaxDateTime);
     if (year < 1800) return 0;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = bound(month) - 1;
-    tm.tm_mday = bound(day);
-    tm.tm_hour = bound(hour);
-    tm.tm_min = bound(minute);
-    tm.tm_sec = bound(second);
-    tm.tm_isdst = -1;
-    const std::time_t result = std::mktime(&tm);
-    if (result == static_cast<std::time_t>(-1)) {
+    const bool inRange = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month)
+                         && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    if (inRange) {
+        static thread_local MidnightCache cache;
+        const long long midnight = cache.Midnight(year, month, day);
+        if (midnight != -1)
+            return ClampToDateTime(midnight + hour * 3600 + minute * 60 + second);
+    }
+    const long long result = MkTime(year, bound(month), bound(day), bound(hour), bound(minute), bound(second));
+    if (result == -1) {
         // -1 is also 1969-12-31 23:59:59 UTC, which clamps to 0 all the same.
         return year >= 1970 ? static_cast<DateTime>(kMaxDateTime) : 0;
     }

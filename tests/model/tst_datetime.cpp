@@ -71,6 +71,36 @@ private slots:
         }
     }
 
+    void daylightSavingDays_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("utc");
+        // Berlin switches at 01:00 UTC on the last Sundays of March and October.
+        QTest::newRow("before spring switch") << "2004,3,28,1,59,59" << qint64(1080435599);
+        QTest::newRow("after spring switch") << "2004,3,28,3,0,0" << qint64(1080435600);
+        QTest::newRow("spring evening") << "2004,3,28,23,0,0" << qint64(1080507600);
+        QTest::newRow("autumn evening") << "2004,10,31,23,0,0" << qint64(1099260000);
+        QTest::newRow("next day") << "2004,11,1,0,0,0" << qint64(1099263600);
+    }
+    void daylightSavingDays()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, utc);
+        QCOMPARE(qint64(ParseDateTime(text)), utc);
+    }
+
+    void zoneChangeIsSeen()
+    {
+        const DateTime berlin = ParseDateTime(u"2004,6,1,12,0,0");
+        qputenv("TZ", "UTC");
+        tzset();
+        const DateTime utc = ParseDateTime(u"2004,6,1,12,0,0");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QCOMPARE(qint64(utc) - qint64(berlin), qint64(7200));
+        QCOMPARE(ParseDateTime(u"2004,6,1,12,0,0"), berlin);
+    }
+
     void secondsOfDay()
     {
         QCOMPARE(SecondsOfDay(MakeLocalDateTime(2004, 5, 5, 23, 59, 59)), 86399);
