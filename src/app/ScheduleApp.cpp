@@ -66,6 +66,10 @@ void ScheduleApp::BuildCatalogue()
         if (view_)
             view_->RefreshView();
     });
+    catalogue_->SetBeforeRebuild([this] {
+        if (view_)
+            view_->ClearSelection();
+    });
     catalogue_->SetDeleteStoreAndQuit([this] {
         DeleteObjectStore();
         PostQuit();

@@ -50,6 +50,8 @@ void DatabaseCatalogue::Mark(ScheduleDatabase *database, const QString &defaultK
 
 void DatabaseCatalogue::BuildCatalogue()
 {
+    if (beforeRebuild_)
+        beforeRebuild_();
     Clear();
     const QString defaultKey = RegReadString(kDefaultDbValue);
     usedList_ = RegReadString(kUsedDatabasesValue);

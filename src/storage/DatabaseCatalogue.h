@@ -27,6 +27,8 @@ public:
     void SetObjectStore(std::shared_ptr<ObjectStore> store) { store_ = std::move(store); }
     const std::shared_ptr<ObjectStore> &Store() const { return store_; }
     void SetRefreshView(Callback refresh) { refreshView_ = std::move(refresh); }
+    // Called before the databases are destroyed, so that nothing keeps an item.
+    void SetBeforeRebuild(Callback callback) { beforeRebuild_ = std::move(callback); }
     void SetDialogs(CatalogueDialogs *dialogs) { dialogs_ = dialogs; }
     // Deletes the object store and ends the program (command 32806).
     void SetDeleteStoreAndQuit(Callback callback) { deleteStoreAndQuit_ = std::move(callback); }
@@ -71,6 +73,7 @@ private:
     ScheduleDatabase *default_ = nullptr;
     QString usedList_;
     Callback refreshView_;
+    Callback beforeRebuild_;
     Callback deleteStoreAndQuit_;
     CatalogueDialogs *dialogs_ = nullptr;
 };

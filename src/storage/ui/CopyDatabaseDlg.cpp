@@ -5,7 +5,7 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/InputPanel.h"
+#include "platform/gui/Shell.h"
 #include "storage/ui/NewDatabaseDlg.h"
 
 #include <QComboBox>
@@ -73,6 +73,6 @@ void CCopyDatabaseDlg::accept()
 void CCopyDatabaseDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    RaiseInputPanel();
+    Shell::RaiseInputPanel(this);
     source_->setFocus();
 }

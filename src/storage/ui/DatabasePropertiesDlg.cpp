@@ -6,7 +6,7 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/InputPanel.h"
+#include "platform/gui/Shell.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -57,6 +57,6 @@ void CDatabasePropertiesDlg::accept()
 void CDatabasePropertiesDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    RaiseInputPanel();
+    Shell::RaiseInputPanel(this);
     name_->setFocus();
 }

@@ -5,7 +5,7 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/InputPanel.h"
+#include "platform/gui/Shell.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -85,6 +85,6 @@ void CNewDatabaseDlg::accept()
 void CNewDatabaseDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    RaiseInputPanel();
+    Shell::RaiseInputPanel(this);
     name_->setFocus();
 }

@@ -1,9 +1,0 @@
-#include "storage/ui/InputPanel.h"
-
-#include <QGuiApplication>
-#include <QInputMethod>
-
-void RaiseInputPanel()
-{
-    QGuiApplication::inputMethod()->show();
-}

@@ -1,0 +1,159 @@
+#include "storage/xml/XmlValues.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+namespace XmlValues {
+
+namespace {
+
+thread_local Scope *g_current = nullptr;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+int LeadingInt(const char *text)
+{
+    const char *p = text;
+    while (IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min(value * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
+    if (negative)
+        value = -value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+DateTime ParseDate(const char *text)
+{
+    int fields[6] = {1988, 1, 1, 0, 0, 0};
+    const char *p = text;
+    for (int i = 0; i < 6; ++i) {
+        if (*p != ',' && *p != '\0')
+            fields[i] = LeadingInt(p);
+        p = std::strchr(p, ',');
+        if (!p)
+            break;
+        ++p;
+    }
+    return MakeLocalDateTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+int FormatDate(DateTime t, char (&out)[80])
+{
+    const CalendarFields f = LocalFields(t);
+    const int values[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+    char *p = out;
+    char *const end = out + sizeof out - 1;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            *p++ = ',';
+        p = std::to_chars(p, end, values[i]).ptr;
+    }
+    *p = '\0';
+    return static_cast<int>(p - out);
+}
+
+QString ToQString(const char *utf8)
+{
+    if (!*utf8)
+        return {};
+    const auto length = static_cast<qsizetype>(std::strlen(utf8));
+    // fromUtf8 drops a leading U+FEFF as a byte-order mark; in a value it is text.
+    if (length >= 3 && std::memcmp(utf8, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(utf8, length));
+    }
+    return QString::fromUtf8(utf8, length);
+}
+
+void ToUtf8(QStringView text, std::string &out)
+{
+    out.clear();
+    out.reserve(static_cast<std::size_t>(text.size()) * 3);
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+            else
+                c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+Scope::Scope() : outer_(g_current) { g_current = this; }
+Scope::~Scope() { g_current = outer_; }
+Scope *Scope::Current() { return g_current; }
+
+QString Scope::Shared(const char *utf8)
+{
+    if (!*utf8)
+        return {};
+    auto [it, added] = strings_.try_emplace(std::string_view(utf8));
+    if (added)
+        it->second = ToQString(utf8);
+    return it->second;
+}
+
+DateTime Scope::Date(const char *text)
+{
+    auto [it, added] = dates_.try_emplace(std::string_view(text));
+    if (added)
+        it->second = ParseDate(text);
+    return it->second;
+}
+
+int Scope::FormattedDate(DateTime t, char (&out)[80])
+{
+    auto [it, added] = formatted_.try_emplace(t);
+    if (added) {
+        const int length = FormatDate(t, out);
+        it->second.assign(out, static_cast<std::size_t>(length));
+        return length;
+    }
+    std::memcpy(out, it->second.c_str(), it->second.size() + 1);
+    return static_cast<int>(it->second.size());
+}
+
+QString SharedText(const char *utf8)
+{
+    Scope *scope = Scope::Current();
+    return scope ? scope->Shared(utf8) : ToQString(utf8);
+}
+
+DateTime SharedDate(const char *text)
+{
+    Scope *scope = Scope::Current();
+    return scope ? scope->Date(text) : ParseDate(text);
+}
+
+} // namespace XmlValues
