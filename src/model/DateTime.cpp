@@ -4,8 +4,8 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,13 +22,25 @@ bool IsLeapYear(int y)
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
+// Days from 1970-01-01 to a proleptic Gregorian date.
+long long DaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yoe = year - era * 400;
+    const long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
 int DaysInMonth(int y, int m)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
 }
 
-long long MkTime(int year, int month, int day, int hour, int minute, int second)
+// mktime with the fields normalised; nullopt when it cannot represent them
+// (its -1 is also a real second, 1969-12-31 23:59:59 UTC).
+std::optional<long long> MkTime(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -38,7 +50,11 @@ long long MkTime(int year, int month, int day, int hour, int minute, int second)
     tm.tm_min = minute;
     tm.tm_sec = second;
     tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm));
+    tm.tm_wday = -1; // set by a successful call
+    const std::time_t result = std::mktime(&tm);
+    if (result == static_cast<std::time_t>(-1) && tm.tm_wday == -1)
+        return std::nullopt;
+    return static_cast<long long>(result);
 }
 
 // Local midnights of recently seen days. mktime consults the zone files on
@@ -46,38 +62,40 @@ long long MkTime(int year, int month, int day, int hour, int minute, int second)
 // A day whose offset from UTC changes (a daylight-saving switch) is not kept.
 class MidnightCache {
 public:
-    // The local midnight of a day of exactly 86400 seconds, or -1.
-    long long Midnight(int year, int month, int day)
+    // The local midnight of a day of exactly 86400 seconds.
+    std::optional<long long> Midnight(int year, int month, int day)
     {
         ResetOnZoneChange();
-        const int key = year * 10000 + month * 100 + day;
-        Entry &e = entries_[static_cast<unsigned>(key) % entries_.size()];
-        if (e.key != key) {
-            const long long midnight = MkTime(year, month, day, 0, 0, 0);
-            const long long next = MkTime(year, month, day + 1, 0, 0, 0);
-            e = {key, next - midnight == 86400 ? midnight : -1};
+        const long long key = DaysFromCivil(year, month, day);
+        Entry &e = entries_[static_cast<std::size_t>(key) % entries_.size()];
+        if (!e.filled || e.key != key) {
+            const auto midnight = MkTime(year, month, day, 0, 0, 0);
+            const auto next = MkTime(year, month, day + 1, 0, 0, 0);
+            e = {key, true, midnight && next && *next - *midnight == 86400 ? midnight : std::nullopt};
         }
         return e.midnight;
     }
 
 private:
     struct Entry {
-        int key = 0;
-        long long midnight = -1;
+        long long key = 0;
+        bool filled = false;
+        std::optional<long long> midnight;
     };
 
     void ResetOnZoneChange()
     {
         const char *tz = std::getenv("TZ");
-        const std::string now = tz ? std::string("=") + tz : std::string();
-        if (now != zone_) {
-            zone_ = now;
-            entries_.fill({});
-        }
+        if (tz ? (zoneSet_ && zone_ == tz) : !zoneSet_)
+            return;
+        zoneSet_ = tz != nullptr;
+        zone_ = tz ? tz : "";
+        entries_.fill({});
     }
 
-    std::array<Entry, 512> entries_{};
-    std::string zone_ = "\x01"; // never a TZ value: the first call fills the cache
+    std::array<Entry, 4096> entries_{}; // consecutive days never collide
+    bool zoneSet_ = false;
+    std::string zone_;
 };
 
 } // namespace
@@ -132,16 +150,13 @@ DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, i
                          && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
     if (inRange) {
         static thread_local MidnightCache cache;
-        const long long midnight = cache.Midnight(year, month, day);
-        if (midnight != -1)
-            return ClampToDateTime(midnight + hour * 3600 + minute * 60 + second);
+        if (const auto midnight = cache.Midnight(year, month, day))
+            return ClampToDateTime(*midnight + hour * 3600 + minute * 60 + second);
     }
-    const long long result = MkTime(year, bound(month), bound(day), bound(hour), bound(minute), bound(second));
-    if (result == -1) {
-        // -1 is also 1969-12-31 23:59:59 UTC, which clamps to 0 all the same.
+    const auto result = MkTime(year, bound(month), bound(day), bound(hour), bound(minute), bound(second));
+    if (!result)
         return year >= 1970 ? static_cast<DateTime>(kMaxDateTime) : 0;
-    }
-    return ClampToDateTime(static_cast<long long>(result));
+    return ClampToDateTime(*result);
 }
 
 QString FormatDateTime(DateTime t)

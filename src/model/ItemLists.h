@@ -13,7 +13,8 @@ template <> inline std::vector<Task *> &ListOf<Task>(ScheduleDatabase &db) { ret
 
 template <class T> void MoveToDatabase(T *item, ScheduleDatabase *target)
 {
-    if (target == item->database)
+    // Without a target the item would belong to no database and be lost.
+    if (!target || target == item->database)
         return;
     if (item->database) {
         auto &list = ListOf<T>(*item->database);
@@ -23,8 +24,7 @@ template <class T> void MoveToDatabase(T *item, ScheduleDatabase *target)
     }
     item->previousDatabase = item->database;
     item->database = target;
-    if (target)
-        ListOf<T>(*target).push_back(item);
+    ListOf<T>(*target).push_back(item);
 }
 
 template <class T> void AddToDatabase(T *item, ScheduleDatabase *target)

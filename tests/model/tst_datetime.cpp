@@ -81,6 +81,10 @@ private slots:
         QTest::newRow("spring evening") << "2004,3,28,23,0,0" << qint64(1080507600);
         QTest::newRow("autumn evening") << "2004,10,31,23,0,0" << qint64(1099260000);
         QTest::newRow("next day") << "2004,11,1,0,0,0" << qint64(1099263600);
+        // Local time whose UTC second is mktime's -1 sentinel value minus one: clamps to 0.
+        QTest::newRow("just before the epoch") << "1970,1,1,0,59,59" << qint64(0);
+        QTest::newRow("the epoch") << "1970,1,1,1,0,0" << qint64(0);
+        QTest::newRow("just after the epoch") << "1970,1,1,1,0,1" << qint64(1);
     }
     void daylightSavingDays()
     {

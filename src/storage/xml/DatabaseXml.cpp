@@ -20,6 +20,24 @@ HRESULT WriteAll(const std::vector<T *> &items, pugi::xml_document &document, pu
     return S_OK;
 }
 
+enum Kind { kOther, kLecture, kCourse, kTask };
+
+Kind KindOf(const pugi::xml_node &node)
+{
+    if (node.type() != pugi::node_element)
+        return kOther;
+    const char *name = node.name();
+    if (name[0] != 'l' && name[0] != 'c' && name[0] != 't')
+        return kOther;
+    if (std::strcmp(name, "lecture") == 0)
+        return kLecture;
+    if (std::strcmp(name, "course") == 0)
+        return kCourse;
+    if (std::strcmp(name, "task") == 0)
+        return kTask;
+    return kOther;
+}
+
 template <class T> void ReadOne(ScheduleDatabase *owner, std::vector<T *> &list, const pugi::xml_node &element)
 {
     auto item = std::make_unique<T>(owner);
@@ -34,17 +52,23 @@ HRESULT ScheduleDatabase::LoadDocument(const pugi::xml_document &document)
     const pugi::xml_node root = document.document_element();
     if (!root || std::strcmp(root.name(), "schedule") != 0)
         return S_OK;
+    // Counted first: growing the lists step by step costs more than the count
+    // (each large reallocation makes the allocator sweep its freed chunks).
+    std::size_t counts[4] = {};
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+        ++counts[KindOf(child)];
+    lectures.reserve(lectures.size() + counts[kLecture]);
+    courses.reserve(courses.size() + counts[kCourse]);
+    tasks.reserve(tasks.size() + counts[kTask]);
+
     XmlValues::Scope scope;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const char *name = child.name();
-        if (std::strcmp(name, "lecture") == 0)
-            ReadOne(this, lectures, child);
-        else if (std::strcmp(name, "course") == 0)
-            ReadOne(this, courses, child);
-        else if (std::strcmp(name, "task") == 0)
-            ReadOne(this, tasks, child);
+        switch (KindOf(child)) {
+        case kLecture: ReadOne(this, lectures, child); break;
+        case kCourse: ReadOne(this, courses, child); break;
+        case kTask: ReadOne(this, tasks, child); break;
+        case kOther: break;
+        }
     }
     return S_OK;
 }

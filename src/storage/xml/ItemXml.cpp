@@ -6,17 +6,36 @@
 #include "storage/xml/XmlValues.h"
 
 #include <cstdio>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace {
 
 using namespace XmlValues;
 
-// A missing attribute reads as the empty text.
-const char *Attr(const pugi::xml_node &element, const char *name)
-{
-    return element.attribute(name).value();
-}
+// Looks attributes up by name; a missing one reads as the empty text. Our
+// own writer's order is tried first, so a document of ours is read in one
+// pass; any other order falls back to a search for the first of that name.
+class Attributes {
+public:
+    explicit Attributes(const pugi::xml_node &element)
+        : element_(element), next_(element.first_attribute())
+    {
+    }
+    const char *operator()(const char *name)
+    {
+        if (next_ && std::strcmp(next_.name(), name) == 0) {
+            const char *value = next_.value();
+            next_ = next_.next_attribute();
+            return value;
+        }
+        return element_.attribute(name).value();
+    }
+
+private:
+    const pugi::xml_node &element_;
+    pugi::xml_attribute next_;
+};
 
 // The last text node wins; CDATA sections, comments and elements do not count.
 QString NotesOf(const pugi::xml_node &element)
@@ -76,12 +95,13 @@ private:
 
 HRESULT Course::ReadXml(const pugi::xml_node &element)
 {
-    name = ToQString(Attr(element, "name"));
-    code = ToQString(Attr(element, "code"));
-    abbreviation = SharedText(Attr(element, "abbreviation"));
-    url = ToQString(Attr(element, "url"));
-    startDate = SharedDate(Attr(element, "startDate"));
-    endDate = SharedDate(Attr(element, "endDate"));
+    Attributes attr(element);
+    name = ToQString(attr("name"));
+    code = ToQString(attr("code"));
+    url = ToQString(attr("url"));
+    abbreviation = ToQString(attr("abbreviation"));
+    startDate = ParseDate(attr("startDate"));
+    endDate = ParseDate(attr("endDate"));
     notes = NotesOf(element);
     return S_OK;
 }
@@ -103,15 +123,16 @@ HRESULT Course::WriteXml(pugi::xml_document &, pugi::xml_node &parent)
 
 HRESULT Lecture::ReadXml(const pugi::xml_node &element)
 {
-    course = SharedText(Attr(element, "course"));
-    location = SharedText(Attr(element, "location"));
-    annotation = SharedText(Attr(element, "annotation"));
+    Attributes attr(element);
+    course = SharedText(attr("course"));
+    location = SharedText(attr("location"));
+    annotation = SharedText(attr("annotation"));
     // Negative numbers of other writers are wrapped into range as well, so
     // that every lecture keeps the ranges that the rest of the program expects.
-    colorIndex = Wrap(LeadingInt(Attr(element, "color-index")), 8);
-    weekday = Wrap(LeadingInt(Attr(element, "weekday")), 7);
-    start = Wrap(LeadingInt(Attr(element, "start")), 86400);
-    end = Wrap(LeadingInt(Attr(element, "end")), 86400);
+    weekday = Wrap(LeadingInt(attr("weekday")), 7);
+    start = Wrap(LeadingInt(attr("start")), 86400);
+    end = Wrap(LeadingInt(attr("end")), 86400);
+    colorIndex = Wrap(LeadingInt(attr("color-index")), 8);
     if (end < start)
         end = start + 900;
     if (end > 86399)
@@ -141,11 +162,12 @@ HRESULT Lecture::WriteXml(pugi::xml_document &, pugi::xml_node &parent)
 
 HRESULT Task::ReadXml(const pugi::xml_node &element)
 {
-    subject = ToQString(Attr(element, "subject"));
-    type = SharedText(Attr(element, "type"));
-    course = SharedText(Attr(element, "course"));
-    completed = std::string_view(Attr(element, "completed")) == "true";
-    dueDate = SharedDate(Attr(element, "dueDate"));
+    Attributes attr(element);
+    course = SharedText(attr("course"));
+    type = SharedText(attr("type"));
+    subject = ToQString(attr("subject"));
+    completed = std::strcmp(attr("completed"), "true") == 0;
+    dueDate = ParseDate(attr("dueDate"));
     notes = NotesOf(element);
     return S_OK;
 }

@@ -5,6 +5,10 @@
 
 namespace {
 
+// Far beyond any schedule; a larger file is not one, and parsing it would
+// need several times its size in memory.
+constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
+
 // pugixml recognises UTF-16 without a byte-order mark only when the text
 // begins with "<"; a document led by white space is told by its zero bytes.
 pugi::xml_encoding GuessEncoding(const QByteArray &bytes)
@@ -61,8 +65,10 @@ bool ParseDocumentText(const QString &text, pugi::xml_document &document)
 
 bool LoadDocumentFile(const QString &path, pugi::xml_document &document)
 {
+    // Read whole rather than mapped: another program truncating the file
+    // while it is parsed must not bring this one down.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentBytes) {
         document.reset();
         return false;
     }

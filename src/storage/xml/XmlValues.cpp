@@ -35,9 +35,8 @@ int LeadingInt(const char *text)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-DateTime ParseDate(const char *text)
+void ParseDateFields(const char *text, int (&fields)[6])
 {
-    int fields[6] = {1988, 1, 1, 0, 0, 0};
     const char *p = text;
     for (int i = 0; i < 6; ++i) {
         if (*p != ',' && *p != '\0')
@@ -47,7 +46,13 @@ DateTime ParseDate(const char *text)
             break;
         ++p;
     }
-    return MakeLocalDateTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+DateTime ParseDate(const char *text)
+{
+    int f[6] = {1988, 1, 1, 0, 0, 0};
+    ParseDateFields(text, f);
+    return MakeLocalDateTime(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
 int FormatDate(DateTime t, char (&out)[80])
@@ -118,18 +123,18 @@ QString Scope::Shared(const char *utf8)
 {
     if (!*utf8)
         return {};
-    auto [it, added] = strings_.try_emplace(std::string_view(utf8));
-    if (added)
-        it->second = ToQString(utf8);
-    return it->second;
-}
-
-DateTime Scope::Date(const char *text)
-{
-    auto [it, added] = dates_.try_emplace(std::string_view(text));
-    if (added)
-        it->second = ParseDate(text);
-    return it->second;
+    const std::string_view key(utf8);
+    std::size_t hash = 14695981039346656037u; // FNV-1a
+    for (char c : key)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    if (shared_.empty())
+        shared_.resize(kSlots);
+    SharedSlot &slot = shared_[hash % kSlots];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.text = ToQString(utf8);
+    }
+    return slot.text;
 }
 
 int Scope::FormattedDate(DateTime t, char (&out)[80])
@@ -148,12 +153,6 @@ QString SharedText(const char *utf8)
 {
     Scope *scope = Scope::Current();
     return scope ? scope->Shared(utf8) : ToQString(utf8);
-}
-
-DateTime SharedDate(const char *text)
-{
-    Scope *scope = Scope::Current();
-    return scope ? scope->Date(text) : ParseDate(text);
 }
 
 } // namespace XmlValues

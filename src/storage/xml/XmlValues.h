@@ -5,7 +5,9 @@
 #include <QStringView>
 #include <string>
 #include <string_view>
+#include <climits>
 #include <unordered_map>
+#include <vector>
 
 // Values of the schedule document as pugixml holds them (UTF-8), read and
 // written without going through a QString for every attribute.
@@ -14,6 +16,8 @@ namespace XmlValues {
 // The number rule: leading white space, one sign, decimal digits up to the
 // first non-digit; no digits give 0. Saturates at the limits of int.
 int LeadingInt(const char *text);
+// The six fields of the comma date-time form; pieces left empty keep their value.
+void ParseDateFields(const char *text, int (&fields)[6]);
 // The comma date-time form read back, by the same rules as ParseDateTime.
 DateTime ParseDate(const char *text);
 // "%d,%d,%d,%d,%d,%d" of the local calendar fields; returns the length.
@@ -25,8 +29,9 @@ QString ToQString(const char *utf8);
 // Replaces out with the UTF-8 form of text; unpaired surrogates become U+FFFD.
 void ToUtf8(QStringView text, std::string &out);
 
-// Lives for one load or one build of a whole document. Repeated course names,
-// task types, rooms and dates of a document share one string or one parse.
+// Lives for one load or one build of a whole document. Repeated texts (course
+// names, task types, rooms) share one string; a date-time written again is
+// formatted once.
 class Scope {
 public:
     Scope();
@@ -37,21 +42,25 @@ public:
     static Scope *Current();
 
     QString Shared(const char *utf8);
-    DateTime Date(const char *text);
     int FormattedDate(DateTime t, char (&out)[80]);
 
     std::string buffer; // reused for every value written
 
 private:
+
+    // Direct-mapped: a collision only costs the next lookup a conversion.
+    struct SharedSlot {
+        std::string_view key; // points into the document, which outlives the scope
+        QString text;
+    };
+    static constexpr std::size_t kSlots = 4096;
+
     Scope *outer_;
-    // Keys point into the document, which outlives the scope.
-    std::unordered_map<std::string_view, QString> strings_;
-    std::unordered_map<std::string_view, DateTime> dates_;
+    std::vector<SharedSlot> shared_;
     std::unordered_map<DateTime, std::string> formatted_;
 };
 
-// With or without a scope: the string read (shared when a scope is open).
+// ToQString, through the open scope if there is one.
 QString SharedText(const char *utf8);
-DateTime SharedDate(const char *text);
 
 } // namespace XmlValues
