@@ -74,10 +74,10 @@ double Median(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
-void Report(const char *what, double ours, double baseline, double target)
+// Medians of the timings, and the median of the per-round ratios.
+void ReportRatio(const char *what, double ours, double baseline, double ratio, double target)
 {
-    const double ratio = ours / baseline;
-    std::printf("%-42s %9.2f ms   pugixml parse %9.2f ms   ratio %.2f (target <= %.1f) %s\n", what, ours, baseline,
+    std::printf("%-34s %8.2f ms   pugixml parse %8.2f ms   ratio %.2f (target <= %.1f) %s\n", what, ours, baseline,
                 ratio, target, ratio <= target ? "ok" : "MISSED");
 }
 
@@ -105,7 +105,7 @@ void StartUp(const QTemporaryDir &dir, const std::shared_ptr<ObjectStore> &store
         f.open(QIODevice::ReadOnly);
         files.push_back(f.readAll());
     }
-    const double parse = Median(9, [&] {
+    const auto parseAll = [&] {
         for (const QString &t : texts) {
             pugi::xml_document doc;
             doc.load_buffer(t.utf16(), size_t(t.size()) * 2, pugi::parse_default, pugi::encoding_utf16);
@@ -114,22 +114,28 @@ void StartUp(const QTemporaryDir &dir, const std::shared_ptr<ObjectStore> &store
             pugi::xml_document doc;
             doc.load_buffer(b.constData(), size_t(b.size()));
         }
-    });
-    // A start-up builds a fresh catalogue; tearing the last one down is not part of it.
-    std::vector<double> times;
+    };
+    // The machine's speed drifts: the floor and a start-up are timed back to
+    // back in each round, and the median of the rounds' ratios is reported.
+    std::vector<double> parses, builds, ratios;
     size_t loaded = 0;
-    for (int run = 0; run < 9; ++run) {
+    for (int run = 0; run < 15; ++run) {
+        const double parse = Median(1, parseAll);
         DatabaseCatalogue catalogue(store);
         QElapsedTimer timer;
         timer.start();
         catalogue.BuildCatalogue();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        const double build = timer.nsecsElapsed() / 1e6;
         loaded = catalogue.Databases().size();
+        parses.push_back(parse);
+        builds.push_back(build);
+        ratios.push_back(build / parse);
     }
-    std::sort(times.begin(), times.end());
-    const double build = times[times.size() / 2];
+    std::sort(parses.begin(), parses.end());
+    std::sort(builds.begin(), builds.end());
+    std::sort(ratios.begin(), ratios.end());
     std::printf("start-up: %zu databases, %d items each\n", loaded, kItems);
-    Report("BuildCatalogue", build, parse, 1.5);
+    ReportRatio("BuildCatalogue", builds[builds.size() / 2], parses[parses.size() / 2], ratios[ratios.size() / 2], 1.5);
 
     // Where the time of a start-up goes: reading the stored copies, and making
     // items from documents already parsed.
@@ -168,17 +174,28 @@ void SaveOneEdit(const std::shared_ptr<ObjectStore> &store)
     store->SeekTo(db.recordId);
     store->ReadNext(nullptr, &p);
     const QString text = p[2].value.toString();
-    const double parse = Median(15, [&] {
+    const auto parseOnce = [&] {
         pugi::xml_document doc;
         doc.load_buffer(text.utf16(), size_t(text.size()) * 2, pugi::parse_default, pugi::encoding_utf16);
-    });
+    };
     int n = 0;
-    const double save = Median(15, [&] {
-        db.lectures[0]->annotation = QStringLiteral("edit %1").arg(++n);
-        db.Save();
-    });
+    std::vector<double> parses, saves, ratios;
+    for (int run = 0; run < 21; ++run) {
+        const double parse = Median(1, parseOnce);
+        const double save = Median(1, [&] {
+            db.lectures[0]->annotation = QStringLiteral("edit %1").arg(++n);
+            db.Save();
+        });
+        parses.push_back(parse);
+        saves.push_back(save);
+        ratios.push_back(save / parse);
+    }
+    std::sort(parses.begin(), parses.end());
+    std::sort(saves.begin(), saves.end());
+    std::sort(ratios.begin(), ratios.end());
     std::printf("save: 10000 items, document %lld characters\n", static_cast<long long>(text.size()));
-    Report("DeviceDatabase::Save of one edit", save, parse, 2.0);
+    ReportRatio("DeviceDatabase::Save of one edit", saves[saves.size() / 2], parses[parses.size() / 2],
+                ratios[ratios.size() / 2], 2.0);
 
     // Where the time of a save goes.
     std::unique_ptr<pugi::xml_document> doc;

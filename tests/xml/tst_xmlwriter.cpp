@@ -120,6 +120,24 @@ private slots:
         QCOMPARE(back.courses[0]->notes, hostile);
     }
 
+    // Text with an unpaired surrogate cannot be written as it is: it comes back
+    // with U+FFFD in its place, through the file form as well.
+    void unpairedSurrogatesBecomeReplacements()
+    {
+        TestDatabase db;
+        Course *c = db.Add<Course>();
+        c->name = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        c->notes = QString(QChar(0xDC00));
+        TestDatabase back;
+        QVERIFY(LoadText(WriteText(db), back));
+        QCOMPARE(back.courses[0]->name, QStringLiteral("a\uFFFDb"));
+        QCOMPARE(back.courses[0]->notes, QStringLiteral("\uFFFD"));
+        const auto document = db.BuildDocument();
+        TestDatabase fromFile;
+        QVERIFY(LoadBytes(SerializeDocumentBytes(*document), fromFile));
+        QCOMPARE(fromFile.courses[0]->name, QStringLiteral("a\uFFFDb"));
+    }
+
     // Through both forms, every field comes back as it was written.
     void roundTrip_data()
     {

@@ -1,6 +1,9 @@
 #include "storage/xml/XmlDocumentIO.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {
@@ -9,23 +12,26 @@ namespace {
 // need several times its size in memory.
 constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
-// pugixml recognises UTF-16 without a byte-order mark only when the text
-// begins with "<"; a document led by white space is told by its zero bytes.
-pugi::xml_encoding GuessEncoding(const QByteArray &bytes)
+// The byte order of a UTF-16 document: by its byte-order mark, or by the
+// zero byte of its first character when it has none (pugixml itself tells
+// BOM-less UTF-16 only when the text begins with "<").
+std::optional<QStringConverter::Encoding> Utf16Order(const QByteArray &bytes)
 {
-    if (bytes.size() < 4)
-        return pugi::encoding_auto;
-    const auto b = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() < 2)
+        return std::nullopt;
+    const auto b = [&](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0xFFu; };
+    const bool utf32 = bytes.size() >= 4 && ((b(0) == 0 && b(1) == 0) || (b(2) == 0 && b(3) == 0));
     if (b(0) == 0xFF && b(1) == 0xFE)
-        return pugi::encoding_auto; // a byte-order mark says it all
-    const bool utf32 = (b(0) == 0 && b(1) == 0) || (b(2) == 0 && b(3) == 0);
+        return utf32 ? std::nullopt : std::optional(QStringConverter::Utf16LE);
+    if (b(0) == 0xFE && b(1) == 0xFF)
+        return QStringConverter::Utf16BE;
     if (utf32)
-        return pugi::encoding_auto;
+        return std::nullopt;
     if (b(0) == 0 && b(1) != 0)
-        return pugi::encoding_utf16_be;
+        return QStringConverter::Utf16BE;
     if (b(0) != 0 && b(1) == 0)
-        return pugi::encoding_utf16_le;
-    return pugi::encoding_auto;
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
 }
 
 bool Parsed(pugi::xml_document &document, const pugi::xml_parse_result &result)
@@ -48,19 +54,31 @@ private:
     QByteArray &out_;
 };
 
+// pugixml parses UTF-8 natively and converts anything else first, with a
+// converter several times slower than Qt's; UTF-16 is therefore handed to it
+// as UTF-8.
+bool ParseUtf8(const QByteArray &utf8, pugi::xml_document &document)
+{
+    return Parsed(document, document.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                                                 pugi::parse_default, pugi::encoding_utf8));
+}
+
 } // namespace
 
 bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document)
 {
+    if (const auto order = Utf16Order(bytes)) {
+        QStringDecoder decoder(*order); // drops the byte-order mark
+        return ParseUtf8(QString(decoder(bytes)).toUtf8(), document);
+    }
     return Parsed(document, document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                                 pugi::parse_default, GuessEncoding(bytes)));
+                                                 pugi::parse_default, pugi::encoding_auto));
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)
 {
     // The text is UTF-16 whatever its declaration says.
-    return Parsed(document, document.load_buffer(text.utf16(), static_cast<size_t>(text.size()) * 2,
-                                                 pugi::parse_default, pugi::encoding_utf16));
+    return ParseUtf8(text.toUtf8(), document);
 }
 
 bool LoadDocumentFile(const QString &path, pugi::xml_document &document)
@@ -75,21 +93,29 @@ bool LoadDocumentFile(const QString &path, pugi::xml_document &document)
     return ParseDocumentBytes(file.readAll(), document);
 }
 
+namespace {
+
+// The document as pugixml holds it, UTF-8; converting that with Qt is much
+// faster than pugixml's own conversion on saving.
+QString SerializeToString(const pugi::xml_document &document)
+{
+    QByteArray utf8;
+    ByteWriter writer(utf8);
+    document.save(writer, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
 QByteArray SerializeDocumentBytes(const pugi::xml_document &document)
 {
-    QByteArray bytes;
-    ByteWriter writer(bytes);
-    document.save(writer, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_write_bom,
-                  pugi::encoding_utf16_le);
-    return bytes;
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(SerializeToString(document));
 }
 
 QString SerializeDocumentText(const pugi::xml_document &document, bool *ok)
 {
-    QByteArray bytes;
-    ByteWriter writer(bytes);
-    document.save(writer, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf16);
     if (ok)
         *ok = true;
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    return SerializeToString(document);
 }

@@ -1,6 +1,7 @@
 #include "storage/xml/XmlValues.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -85,34 +86,12 @@ QString ToQString(const char *utf8)
 
 void ToUtf8(QStringView text, std::string &out)
 {
-    out.clear();
-    out.reserve(static_cast<std::size_t>(text.size()) * 3);
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    while (p < end) {
-        char32_t c = *p++;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
-                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-            else
-                c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    // At most three bytes a UTF-16 unit; Qt's encoder is vectorised and writes
+    // an unpaired surrogate as U+FFFD.
+    out.resize(static_cast<std::size_t>(text.size()) * 3);
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char *const end = encoder.appendToBuffer(out.data(), text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 Scope::Scope() : outer_(g_current) { g_current = this; }
