@@ -9,6 +9,8 @@
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
+#include "model/Lecture.h"
+#include "storage/ui/Clipboard.h"
 #include "storage/ui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
 
@@ -181,6 +183,8 @@ bool ScheduleApp::HandlesCommand(int id) const
     case ID_NEW_DATABASE:
     case ID_COPY_DATABASE:
     case ID_DELETE_OBJECT_STORE:
+    case ID_COPY:
+    case ID_PASTE:
         return catalogue_ != nullptr;
     default:
         return false;
@@ -200,6 +204,12 @@ void ScheduleApp::RunCommand(int id)
         catalogue_->CopyDatabase(view_);
     } else if (id == ID_DELETE_OBJECT_STORE) {
         catalogue_->DeleteEverything();
+    } else if (id == ID_COPY) {
+        if (view_ && view_->selectedLecture)
+            CopyItemToClipboard(view_->selectedLecture);
+    } else if (id == ID_PASTE) {
+        if (Succeeded(PasteFromClipboard(*catalogue_)) && view_)
+            view_->RefreshView();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "model/ScheduleDatabase.h"
 #include "view/ScheduleView.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,30 @@ private slots:
         QCOMPARE(quits, 0); // posted, not run inside the command
         QTRY_COMPARE(quits, 1);
         app()->SetQuitHandler({});
+    }
+
+    void copyAndPasteThroughTheClipboard()
+    {
+        QVERIFY(app()->InitInstance());
+        ScheduleDatabase *db = app()->Catalogue()->DefaultDatabase();
+        auto *lecture = new Lecture(db);
+        lecture->course = QStringLiteral("Physics");
+        lecture->start = 36000;
+        lecture->end = 39600;
+        db->lectures.push_back(lecture);
+        app()->View()->SelectLecture(lecture);
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(app()->MainFrame()->Execute(ID_COPY));
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("<lecture course=\"Physics\"")));
+
+        QVERIFY(app()->MainFrame()->Execute(ID_PASTE));
+        QCOMPARE(db->lectures.size(), std::size_t(2));
+        QCOMPARE(db->lectures[1]->course, QStringLiteral("Physics"));
+        QCOMPARE(db->lectures[1]->end, 39600);
+        // Saved at once: a restart finds both.
+        app()->ExitInstance();
+        QVERIFY(app()->InitInstance());
+        QCOMPARE(app()->Catalogue()->DefaultDatabase()->lectures.size(), std::size_t(2));
     }
 
     void routingOrderAndEnabling()
