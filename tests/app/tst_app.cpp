@@ -7,6 +7,8 @@
 #include "platform/ObjectStore.h"
 #include "res/CommandIds.h"
 #include "storage/DatabaseCatalogue.h"
+#include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/NewDatabaseDlg.h"
 #include "model/ScheduleDatabase.h"
 #include "view/ScheduleView.h"
 
@@ -14,7 +16,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -63,6 +67,7 @@ private:
             QFile::remove(dataDir);
         else
             QDir(dataDir).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillow").removeRecursively();
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
         settings.clear();
         settings.sync();
@@ -175,6 +180,34 @@ private slots:
         QCOMPARE(quits, 0); // posted, not run inside the command
         QTRY_COMPARE(quits, 1);
         app()->SetQuitHandler({});
+    }
+
+    void ctrlDOpensNewDatabase()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        bool answered = false;
+        QTimer::singleShot(0, frame, [&answered] {
+            auto *dialog = qobject_cast<CNewDatabaseDlg *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QString::number(IDC_DATABASE_NAME))->setText("Term");
+            dialog->findChild<QRadioButton *>(QString::number(IDC_FILE_DATABASE))->setChecked(true);
+            dialog->accept();
+            answered = true;
+        });
+        QTest::keyClick(frame, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(answered);
+        const auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("A new database has been created. It will be referred to as \"Term\"."));
+        ScheduleDatabase *term = app()->Catalogue()->FindDatabase("Term");
+        QVERIFY(term);
+        QCOMPARE(term->GetStoreKindName(), QStringLiteral("File"));
+        QVERIFY(QFile::exists(term->key));
+        QVERIFY(term->active);
     }
 
     void copyAndPasteThroughTheClipboard()
