@@ -5,11 +5,11 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/DialogParts.h"
 #include "platform/gui/Shell.h"
 #include "storage/ui/NewDatabaseDlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,21 +32,10 @@ CCopyDatabaseDlg::CCopyDatabaseDlg(const DatabaseCatalogue &catalogue, QWidget *
     source_->addItems(names);
     source_->setCurrentIndex(names.isEmpty() ? -1 : 0);
     layout->addWidget(source_);
-    layout->addWidget(new QLabel(LoadString(IDS_COPYDB_NAME_LABEL), this));
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
-    layout->addWidget(name_);
-    local_ = new QRadioButton(LoadString(IDS_COPYDB_LOCAL), this);
-    local_->setObjectName(QString::number(IDC_LOCAL_DATABASE));
-    local_->setChecked(true);
-    layout->addWidget(local_);
-    file_ = new QRadioButton(LoadString(IDS_COPYDB_FILE), this);
-    file_->setObjectName(QString::number(IDC_FILE_DATABASE));
-    layout->addWidget(file_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    name_ = DialogParts::AddNameBox(this, layout, IDS_COPYDB_NAME_LABEL);
+    local_ = DialogParts::AddStoreChoice(this, layout, IDC_LOCAL_DATABASE, IDS_COPYDB_LOCAL, true);
+    file_ = DialogParts::AddStoreChoice(this, layout, IDC_FILE_DATABASE, IDS_COPYDB_FILE, false);
+    DialogParts::AddOkCancel(this, layout);
 }
 
 QString CCopyDatabaseDlg::Source() const

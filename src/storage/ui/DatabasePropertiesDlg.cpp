@@ -6,9 +6,9 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/DialogParts.h"
 #include "platform/gui/Shell.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,17 +20,11 @@ CDatabasePropertiesDlg::CDatabasePropertiesDlg(const DatabaseCatalogue &catalogu
 {
     setWindowTitle(LoadString(IDS_DBPROPS_CAPTION));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(LoadString(IDS_NEWDB_NAME_LABEL), this));
-    name_ = new QLineEdit(QDir::toNativeSeparators(database.key), this);
-    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
-    layout->addWidget(name_);
+    name_ = DialogParts::AddNameBox(this, layout, IDS_NEWDB_NAME_LABEL, QDir::toNativeSeparators(database.key));
     auto *summary = new QLabel(database.GetSummaryText(), this);
     summary->setObjectName(QString::number(IDC_DATABASE_SUMMARY));
     layout->addWidget(summary);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    DialogParts::AddOkCancel(this, layout);
 }
 
 QString CDatabasePropertiesDlg::Name() const

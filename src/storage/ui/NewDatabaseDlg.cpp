@@ -5,9 +5,9 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/ui/CatalogueControlIds.h"
+#include "storage/ui/DialogParts.h"
 #include "platform/gui/Shell.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -47,23 +47,12 @@ CNewDatabaseDlg::CNewDatabaseDlg(const DatabaseCatalogue &catalogue, QWidget *pa
 {
     setWindowTitle(LoadString(IDS_NEWDB_CAPTION));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(LoadString(IDS_NEWDB_NAME_LABEL), this));
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QString::number(IDC_DATABASE_NAME));
-    layout->addWidget(name_);
-    local_ = new QRadioButton(LoadString(IDS_NEWDB_LOCAL), this);
-    local_->setObjectName(QString::number(IDC_LOCAL_DATABASE));
-    local_->setChecked(true);
-    layout->addWidget(local_);
+    name_ = DialogParts::AddNameBox(this, layout, IDS_NEWDB_NAME_LABEL);
+    local_ = DialogParts::AddStoreChoice(this, layout, IDC_LOCAL_DATABASE, IDS_NEWDB_LOCAL, true);
     layout->addWidget(NoteLabel(IDS_NEWDB_LOCAL_NOTE, this));
-    file_ = new QRadioButton(LoadString(IDS_NEWDB_FILE), this);
-    file_->setObjectName(QString::number(IDC_FILE_DATABASE));
-    layout->addWidget(file_);
+    file_ = DialogParts::AddStoreChoice(this, layout, IDC_FILE_DATABASE, IDS_NEWDB_FILE, false);
     layout->addWidget(NoteLabel(IDS_NEWDB_FILE_NOTE, this));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    DialogParts::AddOkCancel(this, layout);
 }
 
 QString CNewDatabaseDlg::Name() const
