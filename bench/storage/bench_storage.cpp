@@ -1,7 +1,7 @@
 // Prints how long the catalogue takes to load 50 databases and how long one
 // edit of a large local database takes to save, each beside the time pugixml
 // alone needs to parse the same documents.
-#include "app/settings/Registry.h"
+#include "platform/Registry.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/ObjectStore.h"
 #include "storage/DatabaseCatalogue.h"

@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/gui/Menus.h"
+#include "res/AcceleratorTable.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "view/ScheduleView.h"
@@ -14,27 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-struct Accelerator {
-    QKeySequence keys;
-    int command;
-};
-
-// Accelerator table 128.
-const Accelerator kAccelerators[] = {
-    {QKeySequence(Qt::CTRL | Qt::Key_C), ID_COPY},
-    {QKeySequence(Qt::CTRL | Qt::Key_D), ID_NEW_DATABASE},
-    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), ID_DELETE_OBJECT_STORE},
-    {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
-    {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
-    {QKeySequence(Qt::CTRL | Qt::Key_Q), ID_APP_EXIT},
-    {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
-    {QKeySequence(Qt::CTRL | Qt::Key_V), ID_PASTE},
-    {QKeySequence(Qt::Key_Delete), ID_DELETE},
-    {QKeySequence(Qt::Key_Return), ID_ITEM_INFO},
-    {QKeySequence(Qt::Key_Enter), ID_ITEM_INFO},
-    {QKeySequence(Qt::CTRL | Qt::Key_X), ID_CUT},
-};
 
 // Tooltips in bar order; the last four belong to the toolbar buttons.
 const int kToolTipIds[] = {IDS_TIP_NEW,       IDS_TIP_FILE,     IDS_TIP_ROTATE, IDS_TIP_VIEW_EDIT,
@@ -128,9 +108,9 @@ void CMainFrame::AddToolbarButton(int commandId, const QString &toolTip)
 
 void CMainFrame::AddAccelerators()
 {
-    for (const Accelerator &acc : kAccelerators) {
+    for (const AcceleratorTable::Accelerator &acc : AcceleratorTable::kAccelerators) {
         auto *action = new QAction(this);
-        action->setShortcut(acc.keys);
+        action->setShortcut(QKeySequence(QKeyCombination(acc.modifiers, acc.key)));
         action->setShortcutContext(Qt::WindowShortcut);
         action->setData(acc.command);
         const int id = acc.command;

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/CommandRouter.h"
-#include "view/CommandTarget.h"
+#include "platform/gui/CommandTarget.h"
 
 #include <QMainWindow>
 #include <QStringList>

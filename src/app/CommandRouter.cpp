@@ -1,6 +1,6 @@
 #include "app/CommandRouter.h"
 
-#include "view/CommandTarget.h"
+#include "platform/gui/CommandTarget.h"
 
 CommandTarget *CommandRouter::Handler(int id) const
 {

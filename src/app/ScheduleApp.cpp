@@ -10,8 +10,8 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "model/Lecture.h"
-#include "storage/ui/Clipboard.h"
-#include "storage/ui/GuiCatalogueDialogs.h"
+#include "storage/gui/Clipboard.h"
+#include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
 
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #pragma once
 #include "app/HtmlViewerLibrary.h"
-#include "app/settings/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "model/LecturePalette.h"
-#include "view/CommandTarget.h"
+#include "platform/gui/CommandTarget.h"
 
 #include <QApplication>
 #include <array>

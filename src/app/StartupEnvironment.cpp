@@ -1,6 +1,6 @@
 #include "app/StartupEnvironment.h"
 
-#include "app/settings/Registry.h"
+#include "platform/SettingsTable.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -23,7 +23,7 @@ void ApplyZoom(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         return;
-    int zoom = RegReadInt(QStringLiteral("Zoom"), 0);
+    int zoom = ReadSetting(Setting::Zoom);
     if (zoom < 1 || zoom > kMaxZoom) {
         // The screen can only be asked once a GUI application exists; ask a
         // short-lived one, before the real one reads the factor.

@@ -1,6 +1,6 @@
 #include "storage/DatabaseCatalogue.h"
 
-#include "app/settings/Registry.h"
+#include "platform/SettingsTable.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
@@ -14,11 +14,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-
-namespace {
-const QString kDefaultDbValue = QStringLiteral("DefaultDB");
-const QString kUsedDatabasesValue = QStringLiteral("UsedDatabases");
-} // namespace
 
 DatabaseCatalogue::DatabaseCatalogue(std::shared_ptr<ObjectStore> store) : store_(std::move(store)) {}
 
@@ -53,8 +48,8 @@ void DatabaseCatalogue::BuildCatalogue()
     if (beforeRebuild_)
         beforeRebuild_();
     Clear();
-    const QString defaultKey = RegReadString(kDefaultDbValue);
-    usedList_ = RegReadString(kUsedDatabasesValue);
+    const QString defaultKey = ReadTextSetting(Setting::DefaultDB);
+    usedList_ = ReadTextSetting(Setting::UsedDatabases);
 
     if (store_) {
         store_->SeekFirst();
@@ -136,7 +131,7 @@ void DatabaseCatalogue::SetDefaultDatabase(ScheduleDatabase *database)
     if (!database)
         return;
     default_ = database;
-    RegWriteString(kDefaultDbValue, database->key);
+    WriteTextSetting(Setting::DefaultDB, database->key);
     SetDatabaseActive(database, true);
 }
 
@@ -150,7 +145,7 @@ void DatabaseCatalogue::SetDatabaseActive(ScheduleDatabase *database, bool on)
         if (db->active)
             keys << db->key;
     usedList_ = keys.join(u',');
-    RegWriteString(kUsedDatabasesValue, usedList_);
+    WriteTextSetting(Setting::UsedDatabases, usedList_);
     Refresh();
 }
 

@@ -1,13 +1,13 @@
 #include "storage/DocumentsFolder.h"
 
-#include "app/settings/Registry.h"
+#include "platform/SettingsTable.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 QString DocumentsFolder()
 {
-    QString folder = RegReadString(QStringLiteral("DocumentsFolder"));
+    QString folder = ReadTextSetting(Setting::DocumentsFolder);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillow");
     // Keys built from it must be absolute whatever the current folder is.

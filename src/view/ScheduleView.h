@@ -1,6 +1,6 @@
 #pragma once
-#include "app/settings/AppSettings.h"
-#include "view/CommandTarget.h"
+#include "platform/AppSettings.h"
+#include "platform/gui/CommandTarget.h"
 #include "view/TimetableBlock.h"
 #include "view/TimetableLayout.h"
 

@@ -1,6 +1,6 @@
 #include "view/TimetableBlocks.h"
 
-#include "app/settings/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "model/ScheduleDatabase.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/settings/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "view/TimetableBlock.h"
 
 #include <QString>

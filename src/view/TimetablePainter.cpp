@@ -1,6 +1,6 @@
 #include "view/TimetablePainter.h"
 
-#include "app/settings/AppSettings.h"
+#include "platform/AppSettings.h"
 
 #include <QFontMetrics>
 #include <QImage>

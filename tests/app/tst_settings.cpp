@@ -1,5 +1,5 @@
-#include "app/settings/AppSettings.h"
-#include "app/settings/Registry.h"
+#include "platform/AppSettings.h"
+#include "platform/Registry.h"
 
 #include <QFile>
 #include <QSettings>

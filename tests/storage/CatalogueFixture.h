@@ -1,7 +1,7 @@
 #pragma once
 // A catalogue over a fresh object store and documents folder in a temporary
 // folder, with databases made from empty records (no XML needed to set up).
-#include "app/settings/Registry.h"
+#include "platform/Registry.h"
 #include "platform/ObjectStore.h"
 #include "storage/DatabaseCatalogue.h"
 

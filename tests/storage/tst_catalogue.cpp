@@ -1,4 +1,4 @@
-#include "app/settings/Registry.h"
+#include "platform/Registry.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/StringTable.h"

@@ -3,11 +3,11 @@
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
-#include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/CopyDatabaseDlg.h"
-#include "storage/ui/DatabasePropertiesDlg.h"
-#include "storage/ui/GuiCatalogueDialogs.h"
-#include "storage/ui/NewDatabaseDlg.h"
+#include "res/ControlIds.h"
+#include "storage/gui/CopyDatabaseDlg.h"
+#include "storage/gui/DatabasePropertiesDlg.h"
+#include "storage/gui/GuiCatalogueDialogs.h"
+#include "storage/gui/NewDatabaseDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,7 @@
 #include "platform/gui/Menus.h"
 
 #include "platform/StringTable.h"
-#include "res/CommandIds.h"
-#include "res/StringIds.h"
+#include "res/MenuTable.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,28 +10,8 @@
 
 namespace {
 
-struct MenuItem {
-    int command; // 0 = separator
-    int text;    // string id
-};
-
-struct Popup {
-    int menu;
-    int index;
-    int title;
-    std::initializer_list<MenuItem> items;
-};
-
-// Menu 128 (the menu bar's pop-ups) and menu 132 (the context menus).
-const Popup kPopups[] = {
-    {IDR_MAINFRAME, 0, IDS_MENU_EDIT_BUTTON, {{ID_CUT, IDS_MENU_CUT}, {ID_COPY, IDS_MENU_COPY}, {ID_PASTE, IDS_MENU_PASTE}, {0, 0}, {ID_DELETE, IDS_MENU_DELETE}}},
-    {IDR_MAINFRAME, 1, IDS_MENU_TOOLS_BUTTON, {{ID_OPTIONS, IDS_MENU_OPTIONS}, {ID_WEB_BROWSER, IDS_MENU_WEB_BROWSER}, {ID_DOWNLOAD, IDS_MENU_DOWNLOAD}, {0, 0},
-                             {ID_APP_ABOUT, IDS_MENU_ABOUT}}},
-    {IDR_CONTEXT, 0, IDS_MENU_CONTEXT1, {{ID_ITEM_INFO, IDS_MENU_LECTURE_INFO}, {ID_COURSE_INFO, IDS_MENU_COURSE_INFO}, {0, 0}, {ID_CUT, IDS_MENU_CUT},
-                             {ID_COPY, IDS_MENU_COPY}, {ID_PASTE, IDS_MENU_PASTE}, {0, 0}, {ID_DELETE, IDS_MENU_DELETE_LECTURE}}},
-    {IDR_CONTEXT, 1, IDS_MENU_CONTEXT2, {{ID_ITEM_INFO, IDS_MENU_COURSE_INFO}, {ID_SHOW_HOMEPAGE, IDS_MENU_SHOW_HOMEPAGE}, {0, 0}, {ID_DELETE, IDS_MENU_DELETE_COURSE}}},
-    {IDR_CONTEXT, 2, IDS_MENU_CONTEXT3, {{ID_ITEM_INFO, IDS_MENU_TASK_INFO}, {ID_COURSE_INFO, IDS_MENU_COURSE_INFO}, {0, 0}, {ID_DELETE, IDS_MENU_DELETE_TASK}}},
-};
+using MenuTable::Popup;
+using MenuTable::Item;
 
 struct SeamState {
     QQueue<int> choices;
@@ -49,11 +28,11 @@ SeamState &Seam()
 
 QMenu *CreatePopupMenu(int menuId, int popupIndex, QWidget *parent)
 {
-    for (const Popup &p : kPopups) {
+    for (const Popup &p : MenuTable::kPopups) {
         if (p.menu != menuId || p.index != popupIndex)
             continue;
         auto *menu = new QMenu(LoadString(p.title), parent);
-        for (const MenuItem &item : p.items) {
+        for (const Item &item : p.items) {
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;

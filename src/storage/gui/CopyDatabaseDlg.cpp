@@ -1,13 +1,13 @@
-#include "storage/ui/CopyDatabaseDlg.h"
+#include "storage/gui/CopyDatabaseDlg.h"
 
 #include "model/ScheduleDatabase.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
-#include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/DialogParts.h"
+#include "res/ControlIds.h"
+#include "platform/gui/DialogParts.h"
 #include "platform/gui/Shell.h"
-#include "storage/ui/NewDatabaseDlg.h"
+#include "storage/gui/NewDatabaseDlg.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "storage/ui/DialogParts.h"
+#include "platform/gui/DialogParts.h"
 
 #include "platform/StringTable.h"
-#include "storage/ui/CatalogueControlIds.h"
+#include "res/ControlIds.h"
 
 #include <QBoxLayout>
 #include <QDialog>

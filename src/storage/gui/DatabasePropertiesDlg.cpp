@@ -1,12 +1,12 @@
-#include "storage/ui/DatabasePropertiesDlg.h"
+#include "storage/gui/DatabasePropertiesDlg.h"
 
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
-#include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/DialogParts.h"
+#include "res/ControlIds.h"
+#include "platform/gui/DialogParts.h"
 #include "platform/gui/Shell.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "storage/ui/NewDatabaseDlg.h"
+#include "storage/gui/NewDatabaseDlg.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
-#include "storage/ui/CatalogueControlIds.h"
-#include "storage/ui/DialogParts.h"
+#include "res/ControlIds.h"
+#include "platform/gui/DialogParts.h"
 #include "platform/gui/Shell.h"
 
 #include <QLabel>

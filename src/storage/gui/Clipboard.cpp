@@ -1,4 +1,4 @@
-#include "storage/ui/Clipboard.h"
+#include "storage/gui/Clipboard.h"
 
 #include "model/ScheduleItem.h"
 #include "storage/DatabaseCatalogue.h"

@@ -6,6 +6,7 @@
 // default, writes go through at once and fail silently.
 int RegReadInt(const QString &name, int defaultValue);
 QString RegReadString(const QString &name);
+bool RegHasValue(const QString &name);
 void RegWriteInt(const QString &name, int value);
 void RegWriteString(const QString &name, const QString &text);
 

@@ -1,4 +1,4 @@
-#include "app/settings/Registry.h"
+#include "platform/Registry.h"
 
 #include <QSettings>
 
@@ -40,6 +40,11 @@ QString RegReadString(const QString &name)
 {
     const QVariant value = Store().value(KeyOf(name));
     return value.isValid() ? value.toString() : QString();
+}
+
+bool RegHasValue(const QString &name)
+{
+    return Store().contains(KeyOf(name));
 }
 
 void RegWriteInt(const QString &name, int value)

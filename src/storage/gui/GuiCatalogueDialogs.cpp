@@ -1,8 +1,8 @@
-#include "storage/ui/GuiCatalogueDialogs.h"
+#include "storage/gui/GuiCatalogueDialogs.h"
 
-#include "storage/ui/CopyDatabaseDlg.h"
-#include "storage/ui/DatabasePropertiesDlg.h"
-#include "storage/ui/NewDatabaseDlg.h"
+#include "storage/gui/CopyDatabaseDlg.h"
+#include "storage/gui/DatabasePropertiesDlg.h"
+#include "storage/gui/NewDatabaseDlg.h"
 
 #include <QWidget>
 
