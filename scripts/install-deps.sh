@@ -8,8 +8,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   fonts-wine
+  # the embedded web page viewer, iCalendar
+  qt6-webengine-dev libical-dev
   # tests: servers on loopback, the offscreen platform's fonts
-  python3 python3-pyftpdlib fontconfig
+  python3 python3-pyftpdlib python3-icalendar openssl fontconfig xvfb xauth dbus desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--dev" ]]; then
   # benchmarks and fuzzing

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/HtmlViewerLibrary.h"
+#include "platform/gui/HtmlViewerLibrary.h"
 #include "platform/AppSettings.h"
 #include "model/LecturePalette.h"
 #include "platform/gui/CommandTarget.h"

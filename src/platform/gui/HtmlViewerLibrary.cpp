@@ -1,4 +1,4 @@
-#include "app/HtmlViewerLibrary.h"
+#include "platform/gui/HtmlViewerLibrary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

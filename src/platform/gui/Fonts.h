@@ -1,0 +1,26 @@
+#pragma once
+#include <QFont>
+#include <QString>
+
+// Fonts by the sizes the layouts give. A "cell height" of N pixels is the
+// font's ascent plus descent, so its em is smaller; a "character height" is
+// the em itself.
+namespace Fonts {
+
+struct Spec {
+    int weight = 400;     // 400 normal, 700 bold
+    bool italic = false;
+    bool underline = false;
+    bool antialias = false; // ClearType on
+};
+
+// The largest pixel size of family whose ascent + descent is at most
+// cellHeight (at least 1). Cached per family and height.
+int PixelSizeForCellHeight(const QString &family, int cellHeight);
+
+// "Tahoma" at the given cell height.
+QFont ByCellHeight(int cellHeight, const Spec &spec = {});
+// "Tahoma" with an em of charHeight pixels.
+QFont ByCharHeight(int charHeight, const Spec &spec = {});
+
+} // namespace Fonts

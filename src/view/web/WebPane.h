@@ -1,0 +1,53 @@
+#pragma once
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class HtmlViewerLibrary;
+class QWidget;
+struct AppSettings;
+
+// The web page mode of the schedule view: the HTML viewer window (made the
+// first time the page is shown, one pixel beyond the view on each side, then
+// kept), the page-load timeout and the busy cursor, the viewer's notices.
+class WebPane : public QObject {
+    Q_OBJECT
+public:
+    explicit WebPane(QWidget *host);
+    ~WebPane() override;
+
+    // The loaded viewer module, or null when it is not loaded.
+    void SetLibrary(HtmlViewerLibrary *library) { library_ = library; }
+    void SetSettings(const AppSettings *settings) { settings_ = settings; }
+
+    // Shows the viewer, making it the first time; false when it cannot be made.
+    bool Show();
+    void Hide();
+    bool HasViewer() const { return viewer_ != nullptr; }
+    QWidget *Viewer() const { return viewer_; }
+    // Keeps the viewer one pixel beyond the host on each side.
+    void Resize(QSize hostSize);
+
+    // The whole "open a web page" rule: the embedded viewer (asking the view
+    // to switch to the web page first), the external browser, or the failure
+    // message.
+    void OpenUrl(const QString &url);
+    // Clears the page and writes html into it (the About page).
+    void WriteHtml(const QString &html);
+    bool LoadIndicator() const { return loadIndicator_; }
+
+    // Called when the pane needs the view in its web page mode.
+    std::function<void()> requestWebMode;
+
+signals:
+    // A link was tapped in the page: its href exactly as written.
+    void LinkTapped(const QString &href);
+
+private:
+    QWidget *host_;
+    QWidget *viewer_ = nullptr;
+    HtmlViewerLibrary *library_ = nullptr;
+    const AppSettings *settings_ = nullptr;
+    bool loadIndicator_ = false;
+};
