@@ -1,6 +1,8 @@
 #include "options/HourSpinBox.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 HourSpinBox::HourSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
@@ -23,6 +25,16 @@ std::optional<int> HourSpinBox::Hour() const
     if (!ok || hour < kMinimum || hour > kMaximum)
         return std::nullopt;
     return hour;
+}
+
+QSize HourSpinBox::sizeHint() const
+{
+    // Room for two digits and the cursor, as a number spin box would ask.
+    ensurePolished();
+    const QSize text(fontMetrics().horizontalAdvance(QStringLiteral("23")) + 4, lineEdit()->sizeHint().height());
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
 }
 
 void HourSpinBox::stepBy(int steps)

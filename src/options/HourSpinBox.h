@@ -19,6 +19,8 @@ public:
     // The text as a whole number from 0 to 23, or nothing.
     std::optional<int> Hour() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
     void stepBy(int steps) override;
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;

@@ -153,7 +153,11 @@ void COptionsMiscPage::ToggleMark(QTreeWidgetItem *item)
         catalogue_->SetDatabaseActive(db, image == NotInUse);
         item->setData(0, StorageListDelegate::kImageRole, image == NotInUse ? InUse : NotInUse);
     } else {
-        QApplication::beep(); // the default database stays in use
+        // The default database stays in use.
+        if (stopSound_)
+            stopSound_();
+        else
+            QApplication::beep();
     }
 }
 

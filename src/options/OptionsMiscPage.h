@@ -1,6 +1,8 @@
 #pragma once
 #include "options/OptionsPage.h"
 
+#include <functional>
+
 class DatabaseCatalogue;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +27,9 @@ public:
     void Fill();
     // The database of the selected row, or null.
     ScheduleDatabase *SelectedDatabase() const;
+    // The sound for a tap on the default database's mark (the system's stop
+    // sound unless replaced).
+    void SetStopSound(std::function<void()> sound) { stopSound_ = std::move(sound); }
 
 protected:
     void OnInitDialog() override;
@@ -43,4 +48,5 @@ private:
 
     DatabaseCatalogue *catalogue_;
     QTreeWidget *list_;
+    std::function<void()> stopSound_;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 // Room for the header: its second line starts at y = 28 and is 11 pixels high.
-constexpr int kHeaderHeight = 44;
+constexpr int kHeaderHeight = 46;
 } // namespace
 
 OptionsPage::OptionsPage(int captionId, int descriptionId, QWidget *parent) : QWidget(parent)
