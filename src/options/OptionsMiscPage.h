@@ -4,6 +4,7 @@
 #include <functional>
 
 class DatabaseCatalogue;
+class QGridLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ScheduleDatabase;
@@ -36,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AddButton(int id, int textId, void (COptionsMiscPage::*action)(), class QGridLayout *grid, int index);
+    void AddButton(int id, int textId, void (COptionsMiscPage::*action)(), QGridLayout *grid, int index);
     ScheduleDatabase *DatabaseOf(const QTreeWidgetItem *item) const;
     void ToggleMark(QTreeWidgetItem *item);
 

@@ -9,6 +9,7 @@
 #include "view/ScheduleView.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -83,6 +84,17 @@ void COptionsSheet::accept()
         if (page->IsInitialised())
             page->Apply();
     QDialog::accept();
+}
+
+void COptionsSheet::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        const int step = event->key() == Qt::Key_Tab ? 1 : -1;
+        tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) % tabs_->count());
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 namespace {

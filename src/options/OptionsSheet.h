@@ -25,6 +25,10 @@ public:
 
     void accept() override;
 
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab go through the pages, as in a tab widget.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void AddPage(OptionsPage *page);
     void ShowPage(int index);

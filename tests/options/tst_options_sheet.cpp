@@ -114,6 +114,14 @@ private slots:
             QVERIFY(sheet.Page(0)->IsInitialised());
             QVERIFY(!sheet.Page(1)->IsInitialised());
             QVERIFY(!sheet.Page(2)->IsInitialised());
+            // The keyboard goes through the pages as well.
+            QTest::keyClick(&sheet, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(sheet.Tabs()->currentIndex(), 1);
+            QVERIFY(sheet.Page(1)->isVisible());
+            QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(sheet.Tabs()->currentIndex(), 2);
+            QVERIFY(sheet.Page(2)->isVisible());
             QVERIFY(qobject_cast<COptionsDisplayPage *>(sheet.Page(0)));
             QVERIFY(qobject_cast<COptionsCalendarPage *>(sheet.Page(1)));
             QVERIFY(qobject_cast<COptionsMiscPage *>(sheet.Page(2)));
@@ -259,8 +267,6 @@ private slots:
         QVERIFY(RunOptionsSheet([&](COptionsSheet &sheet) {
             QWidget *calendar = OpenPage(sheet, CalendarPage);
             auto *hours = PageControl<HourSpinBox>(calendar, box);
-            OpenPage(sheet, DisplayPage)->setFocus();
-            OpenPage(sheet, CalendarPage);
             hours->findChild<QLineEdit *>()->setText(text);
 
             // Leaving the page is refused as confirming is.
@@ -274,6 +280,7 @@ private slots:
             OpenPage(sheet, DisplayPage); // refused too; the sheet stays on the calendar
             QCOMPARE(sheet.Tabs()->currentIndex(), int(CalendarPage));
             MessageSeam::Take();
+            PageControl<QCheckBox>(calendar, IDC_LOCAL_WEEKDAYS)->setFocus();
             ClickOk(sheet);
             QVERIFY(sheet.isVisible());
             QCOMPARE(sheet.Tabs()->currentIndex(), int(CalendarPage));

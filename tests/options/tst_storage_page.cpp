@@ -313,6 +313,20 @@ private slots:
         QVERIFY(shown[0].text.contains("\"extra\""));
     }
 
+    void aNameThatStartsWithABulletIsStillFound()
+    {
+        const QString name = kBullet + "lab";
+        AnswerNextDialog([name](QWidget *dialog) { dialog->findChild<QLineEdit *>("1050")->setText(name); });
+        Click(IDC_NEW_DATABASE);
+        MessageSeam::Take();
+        QTreeWidgetItem *row = list_->topLevelItem(3);
+        QCOMPARE(row->text(0), name);
+        Tap(name, 5);
+        QVERIFY(!Catalogue().FindDatabase(name)->active);
+        QVERIFY(!Catalogue().FindDatabase("lab")->active); // untouched, was not in use
+        QCOMPARE(Rows(), CatalogueRows());
+    }
+
     void marksStandAtTheListsLeftEdge()
     {
         list_->clearSelection();
