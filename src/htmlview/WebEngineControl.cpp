@@ -70,10 +70,10 @@ QUrl WebEngineControl::PageBase()
 
 QString AsWritten(const QUrl &url)
 {
-    const QString base = WebEngineControl::PageBase().toString();
-    const QString full = url.toString(QUrl::FullyDecoded);
+    const QString base = WebEngineControl::PageBase().toString(QUrl::FullyEncoded);
+    const QString full = url.toString(QUrl::FullyEncoded);
     if (url.scheme() == QLatin1String(WebEngineControl::kScheme) && full.startsWith(base))
-        return full.mid(base.size());
+        return QUrl::fromPercentEncoding(full.mid(base.size()).toUtf8());
     return url.toString();
 }
 
