@@ -4,7 +4,20 @@
 
 #include <QWidget>
 
+// Exported by Qt WebEngine for the application's start; a library loaded after
+// the application object must make the call itself (the engine's own start-up
+// hook only warns then), or the engine finds no shared graphics context.
+namespace QtWebEngineCore {
+void initialize();
+}
+
 namespace {
+void InitializeEngine()
+{
+    static const bool done = (QtWebEngineCore::initialize(), true);
+    (void)done;
+}
+
 WebEngineControl *Of(HtmlViewerControl *control)
 {
     return reinterpret_cast<WebEngineControl *>(control);
@@ -18,6 +31,7 @@ QString Text(const char16_t *text, int length)
 const HtmlViewerApi kApi = {
     HTMLVIEWER_API_VERSION,
     [](QWidget *parent, const HtmlViewerNotices *notices) {
+        InitializeEngine();
         return reinterpret_cast<HtmlViewerControl *>(new WebEngineControl(parent, *notices));
     },
     [](HtmlViewerControl *c) { return Of(c)->Window(); },

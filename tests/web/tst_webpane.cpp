@@ -15,7 +15,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
+#include <QLibrary>
 
 namespace {
 
@@ -61,16 +61,10 @@ private:
 
 QVariant RunScript(QWidget *viewer, const QString &script)
 {
-    auto *view = qobject_cast<QWebEngineView *>(viewer);
-    if (!view)
-        return {};
+    using Probe = bool (*)(QWidget *, const QString *, QVariant *);
+    static const auto probe = reinterpret_cast<Probe>(QLibrary::resolve(QStringLiteral(QUILLOW_PROBE_PATH), "ProbeScript"));
     QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!probe || !probe(viewer, &script, &result))
         return {};
     return result;
 }
@@ -134,7 +128,7 @@ private slots:
         QVERIFY(!pane.HasViewer());
         QVERIFY(pane.Show());
         QWidget *viewer = pane.Viewer();
-        QVERIFY(qobject_cast<QWebEngineView *>(viewer));
+        QVERIFY(viewer->inherits("QWebEngineView"));
         QCOMPARE(viewer->geometry(), QRect(-1, -1, 242, 272));
         pane.Hide();
         QVERIFY(!viewer->isVisible());
@@ -243,7 +237,10 @@ private slots:
         for (int round = 0; round < 2; ++round) { // built anew each time, never twice over
             ShowAbout(view, true);
             QCOMPARE(view.mode, FakeView::WebPage);
-            QVERIFY(WaitForScript(view.pane.Viewer(), "document.images.length == 1 && document.images[0].complete"));
+            // A page not seen before, its one picture loaded.
+            QVERIFY(WaitForScript(view.pane.Viewer(), "(() => { if (window.seen || document.images.length != 1 "
+                                                      "|| !document.images[0].complete) return false; "
+                                                      "return window.seen = true; })()"));
         }
         const QImage logo(QStringLiteral(":/bitmaps/bitmap-1.png"));
         QVERIFY(!logo.isNull());
