@@ -192,6 +192,10 @@ void FieldListCtrl::CloseEditor(FieldRow &row)
     row.editor = nullptr;
     if (s_currentEditor == editor)
         s_currentEditor = nullptr;
+    // Hiding a focused widget would pass the focus on with Tab's own
+    // function, which here moves to the next row.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == editor || editor->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
     // The editor may be the one whose key event got us here: hide it now,
     // destroy it once that event is done.
     editor->hide();
