@@ -17,6 +17,7 @@ namespace {
 constexpr int kNewLectureStart = 8 * 3600;
 constexpr int kNewLectureEnd = 10 * 3600;
 constexpr DateTime kNewCourseLength = 2592000; // 30 days
+constexpr int kColumnWidth = 225;
 
 } // namespace
 
@@ -37,6 +38,8 @@ CEditLectureDlg::CEditLectureDlg(DatabaseCatalogue &catalogue, const AppSettings
     list_ = new FieldListCtrl(this);
     list_->setObjectName(QString::number(IDC_FIELD_LIST));
     list_->SetDisplayLocale(settings_.DisplayLocale());
+    // The one column of the rows is 225 pixels wide: room for all eight swatches.
+    list_->setMinimumWidth(kColumnWidth + 2 * list_->frameWidth());
     layout->addWidget(list_);
 }
 

@@ -39,7 +39,7 @@ CEditSheet::CEditSheet(DatabaseCatalogue &catalogue, const AppSettings &settings
     FieldListCtrl *list = details_->FieldList();
     connect(list, &FieldListCtrl::confirmRequested, this, &QDialog::accept);
     connect(list, &FieldListCtrl::cancelRequested, this, &QDialog::reject);
-    resize(kSheetSize);
+    resize(kSheetSize.expandedTo(sizeHint()));
 }
 
 void CEditSheet::accept()
