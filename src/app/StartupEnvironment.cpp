@@ -152,10 +152,12 @@ public:
         if (window && window->windowHandle() == watched && window->windowHandle()->isExposed()) {
             done_ = true;
             // After the expose has been painted and flushed.
-            QTimer::singleShot(0, this, [] {
+            QTimer::singleShot(0, this, [window] {
                 timespec now{};
                 clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first-frame %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                const QSize size = window->size() * window->devicePixelRatio();
+                std::printf("first-frame %lld %dx%d\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
+                            size.width(), size.height());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });

@@ -26,6 +26,6 @@ void ApplyZoom(int argc, char *argv[]);
 void RegisterFonts();
 
 // For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
-// "first-frame <CLOCK_MONOTONIC ns>" once the first frame of the window that window() returns is on screen,
+// "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,
 // and quits. Without the variable nothing changes.
 void ReportFirstFrameIfAsked(std::function<QWidget *()> window);
