@@ -227,6 +227,7 @@ void ScheduleApp::PostQuit()
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
+    RegisterFonts();
     ScheduleApp app(argc, argv);
     InstallQtMessageHandler();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
@@ -241,7 +242,6 @@ int ScheduleApp::Run(int argc, char *argv[])
     }
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
-    RegisterFonts();
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
     if (!app.InitInstance())
         return 1;

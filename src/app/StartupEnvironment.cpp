@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -133,8 +133,10 @@ void ApplyZoom(int argc, char *argv[])
 
 void RegisterFonts()
 {
+    // Handed to fontconfig before Qt reads its font list, the face is listed
+    // with the system's fonts in the one pass Qt makes anyway.
     if (QFile::exists(QString::fromLatin1(kTahomaPath)))
-        QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaPath));
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(kTahomaPath));
 }
 
 namespace {
