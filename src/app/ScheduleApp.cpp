@@ -1,10 +1,12 @@
 #include "app/ScheduleApp.h"
 
 #include "app/CMainFrame.h"
+#include "app/Help.h"
 #include "app/SingleInstance.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
+#include "platform/Registry.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -160,18 +162,7 @@ void ScheduleApp::DeleteObjectStore()
 
 void ScheduleApp::ShowHelp()
 {
-    // The page installed with the program, else the copy built into it.
-    QString page = applicationDirPath() + QStringLiteral("/../share/quillow/quillow.htm");
-    if (!QFile::exists(page)) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(dir);
-        page = dir + QStringLiteral("/quillow.htm");
-        QFile::remove(page);
-        QFile::copy(QStringLiteral(":/quillow.htm"), page);
-    }
-    QUrl url = QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
-    url.setFragment(QStringLiteral("help"));
-    QDesktopServices::openUrl(url); // a failure to start the viewer is not reported
+    ::ShowHelp();
 }
 
 bool ScheduleApp::HandlesCommand(int id) const
@@ -226,12 +217,22 @@ void ScheduleApp::PostQuit()
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    ScheduleApp app(argc, argv);
-    SingleInstance instance(QStringLiteral("Quillow-") + qEnvironmentVariable("USER"));
-    if (!instance.Acquire())
-        return 0;
-    InstallQtMessageHandler();
     RegisterFonts();
+    ScheduleApp app(argc, argv);
+    InstallQtMessageHandler();
+    // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
+    SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
+    switch (instance.Acquire()) {
+    case SingleInstance::Outcome::Raised:
+        return 0;
+    case SingleInstance::Outcome::Refused:
+        return 1;
+    case SingleInstance::Outcome::Acquired:
+        break;
+    }
+    if (const QString problem = RegistryProblem(); !problem.isEmpty())
+        ShowMessage(problem, MsgIcon::Warning);
+    ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
     if (!app.InitInstance())
         return 1;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {
