@@ -87,8 +87,13 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
 
 bool WriteAll(QIODevice &device, const QByteArray &bytes, QString *error)
 {
-    if (device.write(bytes) != bytes.size())
-        return Fail(error, device.errorString());
+    // A short write is not an error by itself; the next one tells.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return Fail(error, device.errorString());
+        done += qsizetype(n);
+    }
     // A buffered device may fail only now, when it hands its buffer on.
     if (auto *file = qobject_cast<QFileDevice *>(&device)) {
         if (!file->flush() || file->error() != QFileDevice::NoError)
