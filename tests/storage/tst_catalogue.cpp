@@ -56,6 +56,12 @@ QStringList Names(const DatabaseCatalogue &c)
     return out;
 }
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Every record's properties as text, in record order.
 QStringList RecordTexts(ObjectStore &store)
 {
@@ -414,6 +420,30 @@ private slots:
         QVERIFY(QFileInfo::exists(Docs("term.xml")));
         QCOMPARE(term->key, Docs("term.xml"));
         QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void renameOntoAFileSaysWhatIsThere()
+    {
+        AddSavedFile("term", "Physics");
+        AddSavedFile("other", "Chemistry");
+        AddFile("notes.xml", "<notes/>"); // not a schedule: not listed
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        ScheduleDatabase *term = catalogue_->FindDatabase("term");
+        const QByteArray before = ReadAll(term->key);
+
+        // By full path, so that the dialog's name check does not catch it.
+        dialogs_.names.push_back(Docs("other.xml"));
+        catalogue_->EditDatabaseProperties(nullptr, term);
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{FormatString(IDS_ERR_FILE_OF_OTHER_DATABASE, {QDir::toNativeSeparators(Docs("other.xml"))})});
+        dialogs_.names.push_back(QStringLiteral("notes"));
+        catalogue_->EditDatabaseProperties(nullptr, term);
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(Docs("notes.xml"))})});
+        QCOMPARE(term->key, Docs("term.xml"));
+        QCOMPARE(ReadAll(term->key), before);
+        QCOMPARE(ReadAll(Docs("notes.xml")), QByteArray("<notes/>"));
     }
 
     void deleteEverything()
