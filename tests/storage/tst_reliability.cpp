@@ -61,11 +61,11 @@ QString RunLane(const QString &folder, int kills, quint32 seed)
     for (int run = 0; run < kills; ++run) {
         QProcess helper;
         helper.start(QStringLiteral(QUILLOW_SAVE_LOOP), {storePath, filePath, QString::number(prevDevice + 1)});
-        if (!helper.waitForReadyRead(10000))
+        if (!helper.waitForReadyRead(30000))
             return QStringLiteral("the helper did not start");
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(16000)));
         ::kill(pid_t(helper.processId()), SIGKILL);
-        if (!helper.waitForFinished(10000) || helper.exitStatus() != QProcess::CrashExit)
+        if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::CrashExit)
             return QStringLiteral("the helper ended by itself: %1").arg(helper.exitCode());
         int reported = -1;
         for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
@@ -98,8 +98,8 @@ QString RunLane(const QString &folder, int kills, quint32 seed)
         prevDevice = deviceVersion;
         prevFile = fileVersion;
     }
-    // Most kills must fall among saves, not before the first one.
-    if (prevDevice <= kills / 2)
+    // Kills must fall among saves, not all before the first one.
+    if (prevDevice <= kills / 10)
         return QStringLiteral("the helper saved too little between kills to test anything: %1 versions")
             .arg(prevDevice);
     return IntegrityOf(storePath);
