@@ -64,7 +64,9 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     constexpr qint64 kChunk = qint64(1) << 20;
     for (;;) {
         // One byte more than allowed tells a file that grew past the limit.
-        const qint64 room = std::min(kChunk, maxBytes + 1 - data.size());
+        // The claimed size first (plus one byte to see the end), then chunks.
+        const qint64 want = data.isEmpty() ? qint64(st.st_size) + 1 : kChunk;
+        const qint64 room = std::min(want, maxBytes + 1 - data.size());
         if (room <= 0)
             return Fail(error, LoadString(IDS_REASON_TOO_LARGE));
         const qsizetype old = data.size();
