@@ -7,6 +7,7 @@ serves until standard input closes. Files come from WWW_DIR; the first path
 segment of an HTTP request chooses how the reply behaves:
 
   /sized/NAME     the file with its Content-Length
+  /agent/NAME     the same, but 403 for any agent but "Quillow1.2"
   /nosize/NAME    the file without a size, ended by closing the connection
   /half/NAME      announces the whole size, sends half, waits and closes
   /stall/NAME     announces the size, sends 100 bytes and stops sending
@@ -15,6 +16,8 @@ segment of an HTTP request chooses how the reply behaves:
   /large/NAME     announces 300 MiB
   /endless/NAME   zeros without a size, without end
   /redirect/NAME  302 to file:///etc/passwd
+  /moved/NAME     302 to /sized/NAME
+  /loop/NAME      302 to itself
   anything else   404 when the name is missing.xml, otherwise default.xml
 """
 import json
@@ -57,7 +60,9 @@ class Handler(BaseHTTPRequestHandler):
     def route(self):
         parts = self.path.split("?")[0].lstrip("/").split("/", 1)
         mode, name = (parts[0], parts[1]) if len(parts) == 2 else ("", parts[0])
-        if mode == "sized":
+        if mode == "agent" and self.headers.get("User-Agent") != "Quillow1.2":
+            self.send_error(403)
+        elif mode in ("sized", "agent"):
             data = self.body(name)
             self.head(len(data))
             self.wfile.write(data)
@@ -99,6 +104,11 @@ class Handler(BaseHTTPRequestHandler):
         elif mode == "redirect":
             self.send_response(302)
             self.send_header("Location", "file:///etc/passwd")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif mode in ("moved", "loop"):
+            self.send_response(302)
+            self.send_header("Location", ("/sized/" if mode == "moved" else "/loop/") + name)
             self.send_header("Content-Length", "0")
             self.end_headers()
         elif urllib.parse.unquote(name) == "missing.xml":

@@ -124,6 +124,10 @@ private slots:
         QTest::newRow("https, trusted") << "{https}/sized/term.xml" << false << 0 << "term.xml" << "term.xml" << ""
                                         << 1000;
         QTest::newRow("ftp") << "{ftp}/term.xml" << false << 0 << "term.xml" << "term.xml" << "" << 1000;
+        QTest::newRow("user agent") << "{http}/agent/term.xml" << false << 0 << "term.xml" << "term.xml" << ""
+                                    << 1000;
+        QTest::newRow("redirect to http") << "{http}/moved/term.xml" << false << 0 << "term.xml" << "term.xml" << ""
+                                          << 1000;
         QTest::newRow("replace, Yes") << "{http}/sized/term.xml" << true << 1 << "term.xml" << "term.xml" << ""
                                       << 1000;
 
@@ -131,6 +135,7 @@ private slots:
         QTest::newRow("ftp, no such file") << "{ftp}/missing.xml" << false << 0 << "" << "" << "550 " << -1;
         QTest::newRow("redirect to file:") << "{http}/redirect/term.xml" << false << 0 << "" << ""
                                            << "Protocol \"file\" not supported" << -1;
+        QTest::newRow("redirect loop") << "{http}/loop/term.xml" << false << 0 << "" << "" << "redirects" << -1;
         QTest::newRow("file: typed") << "file:///etc/passwd" << false << 0 << "" << ""
                                      << "Protocol \"file\" not supported" << -1;
         QTest::newRow("nobody listening") << "http://127.0.0.1:1/term.xml" << false << 0 << "" << ""
