@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "platform/gui/DialogHeader.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Shell.h"
 #include "platform/net/UrlReader.h"
 #include "res/StringIds.h"
@@ -36,8 +37,9 @@
 
 namespace {
 
-// Room for the header that PaintDialogHeader draws above the controls.
-constexpr int kHeaderHeight = 48;
+// PaintDialogHeader draws the subtitle from y = 28, wrapped to the width.
+constexpr int kSubtitleTop = 28;
+constexpr int kHeaderGap = 6;
 
 QLabel *Label(const QString &text, QWidget *parent, int id = 0)
 {
@@ -86,10 +88,10 @@ DownloadDialog::DownloadDialog(std::function<void()> rebuildCatalogue, QWidget *
 {
     setWindowTitle(LoadString(IDS_DL_CAPTION));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, kHeaderHeight, 8, 8);
+    layout->setContentsMargins(8, kSubtitleTop + kHeaderGap, 8, 8);
 
-    auto *subtitle = Label(LoadString(IDS_DL_SUBTITLE), this, kDialogHeaderStatic);
-    subtitle->hide();
+    subtitle_ = Label(LoadString(IDS_DL_SUBTITLE), this, kDialogHeaderStatic);
+    subtitle_->hide();
     const QString folder = DocumentsFolder();
     layout->addWidget(Label(LoadString(IDS_DL_INTRO).replace(QStringLiteral("%s"), folder), this));
     layout->addWidget(Label(LoadString(IDS_DL_URL_LABEL), this));
@@ -144,6 +146,24 @@ void DownloadDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     Shell::RaiseInputPanel(this);
+}
+
+void DownloadDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The controls start below the header's subtitle, however it wraps.
+    const QFontMetrics metrics(Fonts::ByCharHeight(11));
+    const QRect text = metrics.boundingRect(QRect(0, 0, std::max(1, width() - 16), 1000),
+                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_->text());
+    const int top = kSubtitleTop + text.height() + kHeaderGap;
+    QMargins margins = layout()->contentsMargins();
+    if (margins.top() == top)
+        return;
+    margins.setTop(top);
+    layout()->setContentsMargins(margins);
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void DownloadDialog::paintEvent(QPaintEvent *event)

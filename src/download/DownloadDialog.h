@@ -35,6 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -58,6 +59,7 @@ private:
     QPushButton *button2_;
     QProgressBar *progress_;
     QLabel *status_;
+    QLabel *subtitle_;
 
     QString urlText_;
     bool done_ = false;
