@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // "VmRSS" or "VmHWM" of this process, in KiB.
 long StatusKiB(const char *field)

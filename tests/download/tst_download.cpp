@@ -71,6 +71,7 @@ private slots:
             {"my term.xml", ScheduleBytes("Spaced", 800)},
             {"plain", ScheduleBytes("Plain", 900)},
             {"junk.xml", "this is not a schedule <"},
+            {"big.xml", ScheduleBytes("Big", 3 << 20)}, // more than the reader holds back
         };
         for (const auto &[name, bytes] : files)
             QVERIFY(servers_.AddFile(name, bytes));
@@ -111,6 +112,8 @@ private slots:
 
         QTest::newRow("exact size") << "{http}/sized/term.xml" << false << 0 << "term.xml" << "term.xml" << "" << 1000;
         QTest::newRow("no size") << "{http}/nosize/odd.xml" << false << 0 << "odd.xml" << "odd.xml" << "" << 0;
+        QTest::newRow("3 MiB") << "{http}/sized/big.xml" << false << 0 << "big.xml" << "big.xml" << "" << 1000;
+        QTest::newRow("3 MiB, no size") << "{http}/nosize/big.xml" << false << 0 << "big.xml" << "big.xml" << "" << 0;
         QTest::newRow("no size, 1024 bytes") << "{http}/nosize/k1024.xml" << false << 0 << "k1024.xml" << "k1024.xml"
                                              << "" << 0;
         QTest::newRow("exact size, 1024 bytes") << "{http}/sized/k1024.xml" << false << 0 << "k1024.xml"

@@ -18,6 +18,9 @@ constexpr long kLowSpeedSeconds = 60;
 constexpr long kMaxRedirects = 10;
 constexpr int kPollMilliseconds = 200;
 constexpr const char *kProtocols = "http,https,ftp";
+// Received bytes not yet read beyond this make libcurl hold back (pause)
+// until the reader catches up: memory stays flat however fast the server is.
+constexpr size_t kHighWater = 256 * 1024;
 
 std::mutex &OverridesMutex()
 {
@@ -74,6 +77,7 @@ struct UrlReader::Impl {
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     bool added = false;
+    bool paused = false; // receiving held back until the reader catches up
 
     std::string pending; // bytes received and not yet read, from readPos on
     size_t readPos = 0;
@@ -98,6 +102,10 @@ struct UrlReader::Impl {
         auto *d = static_cast<Impl *>(self);
         if (d->aborted)
             return 0;
+        if (d->Available() >= kHighWater) {
+            d->paused = true;
+            return CURL_WRITEFUNC_PAUSE; // libcurl keeps these bytes and hands them over again
+        }
         if (d->readPos > 0 && d->readPos * 2 >= d->pending.size()) {
             d->pending.erase(0, d->readPos);
             d->readPos = 0;
@@ -155,6 +163,12 @@ struct UrlReader::Impl {
     void DriveUntil(Done done)
     {
         while (!done() && !finished && !aborted) {
+            if (paused) {
+                paused = false;
+                curl_easy_pause(easy, CURLPAUSE_CONT); // may deliver, and pause again
+                if (done())
+                    break;
+            }
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 finished = true;
