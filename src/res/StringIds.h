@@ -231,6 +231,12 @@ enum StringId : int {
     IDS_ASK_LOCK_UNKNOWN_HOLDER = 20703, // %s = lock file
     IDS_ASK_LOCK_UNWRITABLE = 20704,     // %s = reason, lock file
     IDS_ERR_LOCK_FAILED = 20705,         // %s = reason, lock file
+
+    // Files opened from outside (command line, file manager): 20880-20899
+    IDS_ASK_REPLACE_OPENED = 20880,      // %s = the file's name
+    IDS_ERR_OPEN_NOT_SCHEDULE = 20881,   // with FailureText: the file, why
+    IDS_ERR_OPEN_COPY = 20882,           // with FailureText: the target, why
+    IDS_ERR_OPEN_CALENDAR = 20883,       // with FailureText: the file, why
 };
 
 // Every id above, for checks that the table is complete.
@@ -296,4 +302,5 @@ inline constexpr StringId kAllStringIds[] = {
     IDS_SUPPORT_MAIL_SUBJECT,
     IDS_ERR_SETTINGS_NOT_A_FILE, IDS_ERR_INSTANCE_NO_ANSWER, IDS_ASK_LOCK_OTHER_HOST,
     IDS_ASK_LOCK_UNKNOWN_HOLDER, IDS_ASK_LOCK_UNWRITABLE, IDS_ERR_LOCK_FAILED,
+    IDS_ASK_REPLACE_OPENED, IDS_ERR_OPEN_NOT_SCHEDULE, IDS_ERR_OPEN_COPY, IDS_ERR_OPEN_CALENDAR,
 };
