@@ -23,9 +23,8 @@
 
 #include <pugixml.hpp>
 
-#if __has_include("ical/IcsImport.h")
+#ifdef QUILLOW_HAS_ICS_IMPORT
 #include "ical/IcsImport.h"
-#define QUILLOW_HAS_ICS_IMPORT 1
 #endif
 
 namespace {

@@ -262,6 +262,31 @@ private slots:
         QVERIFY(shown[0].text.contains(missing));
         QVERIFY(DocsEntries().isEmpty());
     }
+
+    // A calendar goes into the default database, which is saved at once.
+    void calendarIsImported()
+    {
+        const QString path = Outside(QStringLiteral("term.ics"));
+        QVERIFY(Write(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                            "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Seminar\r\n"
+                            "DTSTART:20260907T090000\r\nDTEND:20260907T100000\r\n"
+                            "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+        const FileOpener::Result result = Open(path);
+        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+#ifdef QUILLOW_HAS_ICS_IMPORT
+        QVERIFY2(result == FileOpener::Result::Opened, qPrintable(shown[0].text));
+        QCOMPARE(shown[0].icon, MsgIcon::Information);
+        fixture_.catalogue->BuildCatalogue(); // what was stored
+        const ScheduleDatabase *db = fixture_.catalogue->FindDatabase(QStringLiteral("Local"));
+        QVERIFY(db);
+        QCOMPARE(db->lectures.size(), size_t(1));
+#else
+        QCOMPARE(result, FileOpener::Result::Refused);
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+#endif
+        QVERIFY(DocsEntries().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOpenFiles)
