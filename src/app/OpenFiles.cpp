@@ -7,6 +7,7 @@
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/DocumentsFolder.h"
+#include "storage/FileDatabase.h"
 #include "storage/FileIO.h"
 #include "storage/StoredDatabase.h"
 #include "storage/xml/XmlDocumentIO.h"
@@ -118,7 +119,7 @@ FileOpener::Result FileOpener::OpenSchedule(const QString &path)
         ShowMessage(FailureText(IDS_ERR_OPEN_COPY, DocumentsFolder(), qt_error_string(errno)), MsgIcon::Stop);
         return Result::Failed;
     }
-    const QString name = DocumentFileName(path);
+    const QString name = FreeName(DocumentFileName(path));
     const QString target = DocumentsFolder() + QDir::separator() + name;
     if (SameFile(path, target))
         return JoinCatalogue(target); // opened from the documents folder itself
@@ -133,6 +134,24 @@ FileOpener::Result FileOpener::OpenSchedule(const QString &path)
         return Result::Failed;
     }
     return JoinCatalogue(target);
+}
+
+// A database of another store may go by the name already; the copy then takes
+// the first "name (n)" that none does, so that every name stays one database.
+QString FileOpener::FreeName(const QString &fileName) const
+{
+    const QString stem = fileName.chopped(kSuffix.size());
+    const auto taken = [this](const QString &candidate) {
+        const ScheduleDatabase *db = catalogue_.FindDatabase(candidate);
+        return db && !dynamic_cast<const FileDatabase *>(db);
+    };
+    if (!taken(stem))
+        return fileName;
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(stem).arg(n);
+        if (!taken(candidate))
+            return DocumentFileName(candidate + kSuffix);
+    }
 }
 
 // Written beside the target under a name the catalogue never lists, then

@@ -32,6 +32,7 @@ public:
     static QString DocumentFileName(const QString &path);
 
 private:
+    QString FreeName(const QString &fileName) const;
     bool PutInPlace(const QByteArray &bytes, const QString &target, bool replace, QString *error) const;
     Result JoinCatalogue(const QString &target);
 

@@ -141,6 +141,19 @@ private slots:
         QCOMPARE(DocsEntries(), QStringList{QStringLiteral("plan.xml")}); // no temporary file left
     }
 
+    // A local database of that name keeps it; the copy takes the next free one.
+    void nameOfALocalDatabase()
+    {
+        const QString source = Outside(QStringLiteral("Local.xml"));
+        QVERIFY(Write(source, Utf16Schedule(QStringLiteral("Copied"))));
+        QCOMPARE(Open(source), FileOpener::Result::Opened);
+        QVERIFY(MessageSeam::Take().isEmpty());
+        QCOMPARE(DocsEntries(), QStringList{QStringLiteral("Local (2).xml")});
+        QCOMPARE(CourseNames(fixture_.catalogue->FindDatabase(QStringLiteral("Local (2)"))),
+                 QStringList{QStringLiteral("Copied")});
+        QVERIFY(CourseNames(fixture_.catalogue->FindDatabase(QStringLiteral("Local"))).isEmpty());
+    }
+
     // The file the catalogue already reads from is not copied over itself.
     void fileAlreadyInDocumentsFolder()
     {
