@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     // Rendering needs fonts; nothing is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterFonts();
     QGuiApplication app(argc, argv);
     // The program's own names: they decide where the stores and settings are.
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
@@ -88,7 +89,6 @@ int main(int argc, char *argv[])
             err << "quillow-cli " << c.name << ": " << lock.Reason() << "\n";
             return 3;
         }
-        RegisterFonts();
         return c.run(args, out, err);
     }
     err << "quillow-cli: no command \"" << name << "\"\n";

@@ -1,5 +1,6 @@
 // quillow-cli as a separate process on the test's own stores.
 #include "app/SingleInstance.h"
+#include "app/StartupEnvironment.h"
 #include "model/Clock.h"
 #include "platform/AppSettings.h"
 #include "platform/ObjectStore.h"
@@ -17,6 +18,10 @@
 #include <QtTest>
 
 namespace {
+
+// The program's fonts, as quillow-cli and Quillow have them, before the
+// application object exists.
+const bool kFontsRegistered = (RegisterFonts(), true);
 
 struct Run {
     int status;
