@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -82,6 +83,11 @@ void ScheduleApp::BuildCatalogue()
         return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
     });
     catalogue_->BuildCatalogue();
+    // Once, after the window is up: what was left out of the list, and why.
+    QTimer::singleShot(0, this, [this] {
+        if (catalogue_)
+            catalogue_->ReportSkipped();
+    });
 }
 
 void ScheduleApp::ExitInstance()
@@ -119,15 +125,21 @@ void ScheduleApp::LoadHtmlViewer()
 bool ScheduleApp::OpenObjectStore(QWidget *window)
 {
     storeObjectId_ = 0;
-    int error = 0;
-    store_ = ObjectStore::Open(ObjectStorePath(), &error);
+    const QString path = ObjectStorePath();
+    int code = 0;
+    QString error;
+    store_ = ObjectStore::Open(path, &code, &error);
     if (store_) {
         storeObjectId_ = 1;
+        // Still usable for reading: better than quitting with the data in reach.
+        if (store_->ReadOnly())
+            ShowMessage(FormatString(IDS_STORE_READ_ONLY, {QDir::toNativeSeparators(path)}), MsgIcon::Warning);
         return true;
     }
-    if (error == ObjectStore::NotFound)
+    // Missing, or empty (a creation cut short): made afresh.
+    if (code == ObjectStore::NotFound)
         return CreateObjectStore(window);
-    ShowMessage(IDS_ERR_LOAD_QUIT, MsgIcon::Stop);
+    ShowMessage(FailureText(IDS_ERR_LOAD_QUIT, path, error), MsgIcon::Stop);
     return false;
 }
 
@@ -136,8 +148,10 @@ bool ScheduleApp::CreateObjectStore(QWidget *window)
     if (createTried_)
         return false;
     createTried_ = true;
-    if (!ObjectStore::Create(ObjectStorePath())) {
-        ShowMessage(IDS_ERR_INIT_DATABASE, MsgIcon::Stop);
+    const QString path = ObjectStorePath();
+    QString error;
+    if (!ObjectStore::Create(path, &error)) {
+        ShowMessage(FailureText(IDS_ERR_INIT_DATABASE, path, error), MsgIcon::Stop);
         return false;
     }
     return OpenObjectStore(window);
@@ -156,7 +170,9 @@ void ScheduleApp::DeleteObjectStore()
     if (!store_)
         store_ = ObjectStore::Open(path);
     CloseObjectStore();
-    ObjectStore::Destroy(path);
+    QString error;
+    if (!ObjectStore::Destroy(path, &error))
+        ShowMessage(FormatString(IDS_ERR_DELETE_STORE, {QDir::toNativeSeparators(path), error}), MsgIcon::Stop);
     storeObjectId_ = 0;
 }
 

@@ -119,7 +119,10 @@ private slots:
         QVERIFY(!app()->InitInstance());
         const auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Unable to load lecture information. The program will now quit."));
+        // The fixed text, then where and why.
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to load lecture information. The program will now quit.")));
+        QVERIFY(shown[0].text.contains(QDir::toNativeSeparators(ObjectStorePath())));
+        QVERIFY(shown[0].text.contains(QStringLiteral("file is not a database")));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
         QCOMPARE(ReadAll(ObjectStorePath()), garbage);
     }
@@ -136,7 +139,8 @@ private slots:
         QVERIFY(!app()->InitInstance());
         auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Unable to initialize the lecture database. It will be unavailable."));
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to initialize the lecture database. It will be unavailable.")));
+        QVERIFY(shown[0].text.contains(QStringLiteral("Not a directory")));
         // Creation is tried once per process.
         QVERIFY(!app()->CreateObjectStore(nullptr));
         QVERIFY(MessageSeam::Take().isEmpty());
