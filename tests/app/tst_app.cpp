@@ -11,6 +11,7 @@
 #include "storage/gui/NewDatabaseDlg.h"
 #include "model/ScheduleDatabase.h"
 #include "view/ScheduleView.h"
+#include "view/TimetableWidget.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -219,7 +220,7 @@ private slots:
         lecture->start = 36000;
         lecture->end = 39600;
         db->lectures.push_back(lecture);
-        app()->View()->SelectLecture(lecture);
+        app()->View()->TimetableView()->SelectLecture(lecture);
         QGuiApplication::clipboard()->clear();
         QVERIFY(app()->MainFrame()->Execute(ID_COPY));
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("<lecture course=\"Physics\"")));
