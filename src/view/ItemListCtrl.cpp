@@ -155,8 +155,10 @@ void ItemListCtrl::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex index = indexAt(p);
-    if (index.isValid() && index == currentIndex())
-        emit activated(index);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit activated(index);
 }
 
 void ItemListCtrl::contextMenuEvent(QContextMenuEvent *event)
