@@ -102,6 +102,8 @@ void ItemListCtrl::Fill()
                 rows.push_back({nullptr, t, TaskRowText(*t)});
     }
     model_->SetRows(std::move(rows));
+    // Laid out now, with the rows: a paint then only draws the visible ones.
+    doItemsLayout();
 }
 
 void ItemListCtrl::Clear()
