@@ -13,6 +13,7 @@
 #include "view/ScheduleView.h"
 #include "view/TimetableWidget.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -290,6 +291,41 @@ private slots:
         QCOMPARE(frame->ToolTipTexts(),
                  (QStringList{"New", "File", "Switch portrait/landscape", "View/edit selection", "Schedule",
                               "Courses", "Tasks"}));
+    }
+
+    void commandsWithoutRulesAreEnabledAndTheToolbarFollowsTheMode()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        for (int id : {ID_CUT, ID_COPY, ID_PASTE, ID_DELETE, ID_OPTIONS, ID_DOWNLOAD, ID_APP_ABOUT, ID_VIEW_TIMETABLE,
+                       ID_VIEW_COURSES, ID_VIEW_TASKS, ID_NEW_DATABASE, ID_COPY_DATABASE, ID_DELETE_OBJECT_STORE,
+                       ID_FILE_NEW})
+            QVERIFY2(frame->Router().IsEnabled(id), qPrintable(QString::number(id)));
+        QVERIFY(!frame->Router().IsEnabled(ID_ITEM_INFO)); // nothing selected
+        // The view handles the item commands, not the application.
+        for (int id : {ID_COPY, ID_PASTE, ID_NEW_DATABASE, ID_COPY_DATABASE, ID_DELETE_OBJECT_STORE})
+            QVERIFY(!app()->HandlesCommand(id));
+
+        QMenu *edit = frame->Popup(0);
+        emit edit->aboutToShow();
+        for (QAction *a : edit->actions())
+            QVERIFY(a->isSeparator() || a->isEnabled());
+
+        const auto checkedButtons = [frame] {
+            QList<int> ids;
+            for (QAction *a : frame->CommandBar()->actions())
+                if (a->isCheckable() && a->isChecked())
+                    ids << a->data().toInt();
+            return ids;
+        };
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_TIMETABLE});
+        for (QAction *a : frame->CommandBar()->actions())
+            if (a->data().toInt() == ID_VIEW_TASKS)
+                a->trigger();
+        QCOMPARE(app()->View()->Mode(), ScheduleView::TaskList);
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_TASKS});
+        app()->View()->SetViewMode(ScheduleView::CourseList); // not through the toolbar
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_COURSES});
     }
 
     void acceleratorsQuitAndDoNothing()
