@@ -1,6 +1,7 @@
 #include "app/ScheduleApp.h"
 
 #include "app/CMainFrame.h"
+#include "app/Help.h"
 #include "app/SingleInstance.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
@@ -160,18 +161,7 @@ void ScheduleApp::DeleteObjectStore()
 
 void ScheduleApp::ShowHelp()
 {
-    // The page installed with the program, else the copy built into it.
-    QString page = applicationDirPath() + QStringLiteral("/../share/quillow/quillow.htm");
-    if (!QFile::exists(page)) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(dir);
-        page = dir + QStringLiteral("/quillow.htm");
-        QFile::remove(page);
-        QFile::copy(QStringLiteral(":/quillow.htm"), page);
-    }
-    QUrl url = QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
-    url.setFragment(QStringLiteral("help"));
-    QDesktopServices::openUrl(url); // a failure to start the viewer is not reported
+    ::ShowHelp();
 }
 
 std::span<const CommandRow<ScheduleApp>> ScheduleApp::CommandRows() const

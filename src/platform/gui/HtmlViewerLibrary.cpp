@@ -3,11 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
-using InitFunction = int (*)(void *);
-using CreateFunction = QWidget *(*)(QWidget *);
-} // namespace
-
 QString HtmlViewerLibrary::DefaultPath()
 {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -23,23 +18,20 @@ bool HtmlViewerLibrary::Load(const QString &path)
     library_.setFileName(path);
     if (!library_.load())
         return false;
-    auto init = reinterpret_cast<InitFunction>(library_.resolve("InitHTMLControl"));
-    if (init && init(QCoreApplication::instance()) != 0)
+    auto init = reinterpret_cast<HtmlViewerInitFunction>(library_.resolve("InitHTMLControl"));
+    auto get = reinterpret_cast<HtmlViewerApiFunction>(library_.resolve("GetHtmlViewerApi"));
+    const HtmlViewerApi *api = get ? get() : nullptr;
+    if (init && api && api->version == HTMLVIEWER_API_VERSION && init(QCoreApplication::instance()) != 0) {
+        api_ = api;
         return true;
+    }
     library_.unload();
     return false;
 }
 
 void HtmlViewerLibrary::Unload()
 {
+    api_ = nullptr;
     if (library_.isLoaded())
         library_.unload();
-}
-
-QWidget *HtmlViewerLibrary::CreateControl(QWidget *parent)
-{
-    if (!library_.isLoaded())
-        return nullptr;
-    auto create = reinterpret_cast<CreateFunction>(library_.resolve("CreateHTMLControl"));
-    return create ? create(parent) : nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/gui/HtmlViewerApi.h"
+
 #include <QLibrary>
 #include <QString>
-
-class QWidget;
 
 // The HTML viewer module, loaded at run time and initialised through its
 // export "InitHTMLControl"; unloaded when that fails.
@@ -12,14 +12,16 @@ public:
     // installed library folder.
     static QString DefaultPath();
 
-    // True when the module loaded and its initialisation returned nonzero.
+    // True when the module loaded, its initialisation returned nonzero and it
+    // offers the viewer interface this program speaks.
     bool Load(const QString &path);
     void Unload();
-    bool IsLoaded() const { return library_.isLoaded(); }
+    bool IsLoaded() const { return api_ != nullptr; }
 
-    // A new viewer window from the loaded module, or null.
-    QWidget *CreateControl(QWidget *parent);
+    // The viewer's operations while loaded, else null.
+    const HtmlViewerApi *Api() const { return api_; }
 
 private:
     QLibrary library_;
+    const HtmlViewerApi *api_ = nullptr;
 };

@@ -1,10 +1,13 @@
 #pragma once
+#include "platform/gui/HtmlViewerApi.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <functional>
 
 class HtmlViewerLibrary;
+class QTimer;
 class QWidget;
 struct AppSettings;
 
@@ -37,6 +40,10 @@ public:
     void WriteHtml(const QString &html);
     bool LoadIndicator() const { return loadIndicator_; }
 
+    // How long a page may take before the timeout message (tests shorten it).
+    static constexpr int kWebLoadTimeoutMs = 20000;
+    void SetLoadTimeoutForTests(int milliseconds);
+
     // Called when the pane needs the view in its web page mode.
     std::function<void()> requestWebMode;
 
@@ -45,7 +52,20 @@ signals:
     void LinkTapped(const QString &href);
 
 private:
+    const HtmlViewerApi *Api() const;
+    // The embedded viewer is used: the module is loaded and the external
+    // browser is not chosen.
+    bool UsesViewer() const;
+    void SetLoadIndicator(bool on);
+    void NavigationCompleted();
+    void LoadTimedOut();
+    void PictureWanted(const QString &src, int cookie);
+
     QWidget *host_;
+    QTimer *loadTimer_;
+    HtmlViewerNotices notices_{};
+    const HtmlViewerApi *api_ = nullptr; // of the module that made the viewer
+    HtmlViewerControl *control_ = nullptr;
     QWidget *viewer_ = nullptr;
     HtmlViewerLibrary *library_ = nullptr;
     const AppSettings *settings_ = nullptr;

@@ -1,6 +1,0 @@
-#include "HtmlView.h"
-
-HtmlView::HtmlView(QWidget *parent) : QTextBrowser(parent)
-{
-    setOpenLinks(false);
-}
