@@ -128,6 +128,16 @@ Lecture *ScheduleView::SelectedLecture() const
     return timetable_->SelectedLecture();
 }
 
+const std::vector<TimetableBlock> &ScheduleView::Blocks() const
+{
+    return timetable_->Blocks();
+}
+
+const TimetableLayout &ScheduleView::Layout() const
+{
+    return timetable_->Layout();
+}
+
 ScheduleItem *ScheduleView::CurrentItem() const
 {
     if (viewMode_ == Timetable)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/gui/CommandTarget.h"
+#include "view/TimetableBlock.h"
 #include "view/TimetableLayout.h"
 
 #include <QWidget>
@@ -59,6 +60,9 @@ public:
     void PostCommand(int id);
 
     TimetableWidget *TimetableView() const { return timetable_; }
+    // The timetable's blocks and their layout as last built.
+    const std::vector<TimetableBlock> &Blocks() const;
+    const TimetableLayout &Layout() const;
     ItemListCtrl *List() const { return list_; }
     QLabel *EmptyLabel() const { return emptyLabel_; }
     WebPane *Web() const { return web_; }
