@@ -1,5 +1,6 @@
 #include "app/ScheduleApp.h"
 
+#include "app/About.h"
 #include "app/CMainFrame.h"
 #include "app/Help.h"
 #include "app/SingleInstance.h"
@@ -10,6 +11,8 @@
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
+#include "edit/ItemEditor.h"
+#include "options/OptionsSheet.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
 #include "view/web/WebPane.h"
@@ -184,6 +187,13 @@ void ScheduleApp::WireView()
     view_->SetCatalogue(catalogue_.get());
     view_->Web()->SetLibrary(&htmlViewer_);
     view_->htmlViewerReady = [this] { return HtmlViewerReady(); };
+    view_->showItemEditor = [this](int kind, ScheduleItem *item) {
+        if (catalogue_)
+            ShowItemEditor(view_, *catalogue_, settings_, kind, item);
+    };
+    view_->showOptions = [this] { ShowOptionsSheet(view_, *this); };
+    view_->showAbout = [this] { ShowAbout(*view_, !settings_.ExternalWebBrowser && htmlViewer_.IsLoaded()); };
+    QObject::connect(view_->Web(), &WebPane::LinkTapped, view_, [](const QString &href) { HandleAboutLink(href); });
     view_->RefreshView();
 }
 

@@ -328,6 +328,36 @@ private slots:
         QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_COURSES});
     }
 
+    void enterOnASelectedLectureOpensItsEditor()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        ScheduleDatabase *db = app()->Catalogue()->DefaultDatabase();
+        auto *lecture = new Lecture(db);
+        lecture->course = QStringLiteral("Physics");
+        lecture->start = 9 * 3600;
+        lecture->end = 10 * 3600;
+        db->lectures.push_back(lecture);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QString opened;
+        const auto closeSheet = [&opened] {
+            if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(sheet->metaObject()->className());
+                sheet->reject();
+            }
+        };
+        QTimer::singleShot(0, frame, closeSheet);
+        QTest::keyClick(frame, Qt::Key_Return); // nothing selected: Info is disabled
+        QVERIFY(opened.isEmpty());
+        QTest::qWait(10);
+
+        app()->View()->TimetableView()->SelectLecture(lecture);
+        QTimer::singleShot(0, frame, closeSheet);
+        QTest::keyClick(frame, Qt::Key_Return);
+        QCOMPARE(opened, QStringLiteral("CEditSheet"));
+    }
+
     void acceleratorsQuitAndDoNothing()
     {
         QVERIFY(app()->InitInstance());
