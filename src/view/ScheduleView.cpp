@@ -148,6 +148,14 @@ ScheduleItem *ScheduleView::CurrentItem() const
     return IsListed(item) ? item : nullptr;
 }
 
+const Course *ScheduleView::CurrentCourse() const
+{
+    if (viewMode_ != CourseList || !list_->currentIndex().isValid())
+        return nullptr;
+    const ItemListModel::Row *row = list_->RowAt(list_->currentIndex().row());
+    return row && IsListed(row->course) ? row->course : nullptr;
+}
+
 void ScheduleView::SetViewMode(ViewMode mode)
 {
     if (viewMode_ == mode)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class Course;
 class DatabaseCatalogue;
 class ItemListCtrl;
 class Lecture;
@@ -93,6 +94,8 @@ private:
     const AppSettings &Settings() const;
     std::vector<ScheduleDatabase *> Databases() const;
     bool IsListed(const ScheduleItem *item) const;
+    // The current row's course in the course list, or null.
+    const Course *CurrentCourse() const;
     void ShowList();
     void DispatchCommand(int id);
     void FocusMode(QWidget *widget);

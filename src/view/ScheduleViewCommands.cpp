@@ -28,7 +28,7 @@ bool ScheduleView::CourseInfoEnabled() const
 
 bool ScheduleView::HomepageEnabled() const
 {
-    const auto *course = viewMode_ == CourseList ? static_cast<const Course *>(CurrentItem()) : nullptr;
+    const Course *course = CurrentCourse();
     return course && !course->url.isEmpty();
 }
 
@@ -56,9 +56,7 @@ void ScheduleView::CourseInfo()
 
 void ScheduleView::ShowHomepage()
 {
-    if (viewMode_ != CourseList)
-        return;
-    const auto *course = static_cast<const Course *>(CurrentItem());
+    const Course *course = CurrentCourse();
     if (!course)
         return;
     if (course->url.isEmpty()) {

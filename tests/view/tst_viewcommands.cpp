@@ -15,6 +15,7 @@
 #include "view/TimetableWidget.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +61,15 @@ QStringList PlacesOf(int id)
 
 } // namespace
 
+// Stands in for the desktop's web browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 class ViewCommandsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -70,6 +80,8 @@ private slots:
     void emptyListShowsTheLabel();
     void refreshLeavesNoRowCurrent();
     void listNoticesBypassTheRules();
+    void newItemOpensTheEditorOfTheViewsKind_data();
+    void newItemOpensTheEditorOfTheViewsKind();
 
 private:
     ScheduleDatabase *Home() const { return f_->catalogue->FindDatabase(QStringLiteral("home")); }
@@ -85,6 +97,7 @@ private:
     AppSettings settings_;
     std::unique_ptr<ScheduleView> view_;
     QList<QPair<int, ScheduleItem *>> opened_;
+    UrlCatcher browser_;
     int options_ = 0, download_ = 0, about_ = 0, beeps_ = 0;
     bool viewerReady_ = false;
 };
@@ -140,10 +153,13 @@ void ViewCommandsTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
     view_->RefreshView();
     QGuiApplication::clipboard()->clear();
+    browser_.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser_, "open");
 }
 
 void ViewCommandsTest::cleanup()
 {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     view_.reset();
     f_.reset();
     Clock::SetFixed(std::nullopt);
@@ -288,11 +304,13 @@ void ViewCommandsTest::commands_data()
         << kNoAnswer << nothing << false << false << courseInfoPlaces << noEditor;
 
     QTest::newRow("32815 course with an address") << int(ID_SHOW_HOMEPAGE) << int(V::CourseList) << int(PhysicsCourse)
-        << kNoAnswer << nothing << true << false << QStringList{"Context2"}
-        << Effect([this] { QCOMPARE(beeps_, 0); });
+        << kNoAnswer << nothing << true << false << QStringList{"Context2"} << Effect([this] {
+               QCOMPARE(beeps_, 0);
+               QCOMPARE(browser_.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1/physics"))});
+           });
     QTest::newRow("32815 course without an address") << int(ID_SHOW_HOMEPAGE) << int(V::CourseList) << int(MathsCourse)
         << kNoAnswer << nothing << false << false << QStringList{"Context2"}
-        << Effect([this] { QCOMPARE(beeps_, 0); });
+        << Effect([this] { QCOMPARE(beeps_, 0); QVERIFY(browser_.urls.isEmpty()); });
     QTest::newRow("32815 outside the course list") << int(ID_SHOW_HOMEPAGE) << int(V::TaskList) << int(ExamTask)
         << kNoAnswer << nothing << false << false << QStringList{"Context2"} << nothing;
 
@@ -471,6 +489,26 @@ void ViewCommandsTest::listNoticesBypassTheRules()
     emit list->CommandChosen(ID_ITEM_INFO);
     QVERIFY(opened_.isEmpty());
     QTRY_COMPARE(opened_.size(), 1);
+}
+
+void ViewCommandsTest::newItemOpensTheEditorOfTheViewsKind_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("timetable") << int(ScheduleView::Timetable) << 1;
+    QTest::newRow("course list") << int(ScheduleView::CourseList) << 1;
+    QTest::newRow("task list") << int(ScheduleView::TaskList) << 1;
+    QTest::newRow("web page") << int(ScheduleView::WebPage) << 0;
+}
+
+void ViewCommandsTest::newItemOpensTheEditorOfTheViewsKind()
+{
+    QFETCH(int, mode);
+    view_->SetViewMode(ScheduleView::ViewMode(mode));
+    view_->NewItem();
+    QTEST(int(opened_.size()), "opened");
+    if (!opened_.isEmpty())
+        QCOMPARE(opened_[0], (QPair<int, ScheduleItem *>{mode, nullptr}));
 }
 
 QTEST_MAIN(ViewCommandsTest)
