@@ -7,6 +7,7 @@
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
+#include "platform/Registry.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -210,12 +211,22 @@ void ScheduleApp::PostQuit()
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    ScheduleApp app(argc, argv);
-    SingleInstance instance(QStringLiteral("Quillow-") + qEnvironmentVariable("USER"));
-    if (!instance.Acquire())
-        return 0;
-    InstallQtMessageHandler();
     RegisterFonts();
+    ScheduleApp app(argc, argv);
+    InstallQtMessageHandler();
+    // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
+    SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
+    switch (instance.Acquire()) {
+    case SingleInstance::Outcome::Raised:
+        return 0;
+    case SingleInstance::Outcome::Refused:
+        return 1;
+    case SingleInstance::Outcome::Acquired:
+        break;
+    }
+    if (const QString problem = RegistryProblem(); !problem.isEmpty())
+        ShowMessage(problem, MsgIcon::Warning);
+    ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
     if (!app.InitInstance())
         return 1;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {

@@ -190,6 +190,14 @@ enum StringId : int {
     IDS_ABOUT_PAGE_SUPPORT = 20605,      // followed by the mail link
     IDS_ABOUT_PAGE_HELP = 20606,         // text of the help link
     IDS_SUPPORT_MAIL_SUBJECT = 20607,
+
+    // Start-up: the settings file and the one running copy: 20700-20749
+    IDS_ERR_SETTINGS_NOT_A_FILE = 20700, // %s = the settings file
+    IDS_ERR_INSTANCE_NO_ANSWER = 20701,  // %s = process id, lock file
+    IDS_ASK_LOCK_OTHER_HOST = 20702,     // %s = process id, host, lock file
+    IDS_ASK_LOCK_UNKNOWN_HOLDER = 20703, // %s = lock file
+    IDS_ASK_LOCK_UNWRITABLE = 20704,     // %s = reason, lock file
+    IDS_ERR_LOCK_FAILED = 20705,         // %s = reason, lock file
 };
 
 // Every id above, for checks that the table is complete.
@@ -244,4 +252,6 @@ inline constexpr StringId kAllStringIds[] = {
     IDS_ABOUT_CAPTION, IDS_ABOUT_PRODUCT, IDS_ABOUT_VERSION_LABEL, IDS_VERSION,
     IDS_ABOUT_PAGE_TITLE, IDS_ABOUT_PAGE_SUPPORT, IDS_ABOUT_PAGE_HELP,
     IDS_SUPPORT_MAIL_SUBJECT,
+    IDS_ERR_SETTINGS_NOT_A_FILE, IDS_ERR_INSTANCE_NO_ANSWER, IDS_ASK_LOCK_OTHER_HOST,
+    IDS_ASK_LOCK_UNKNOWN_HOLDER, IDS_ASK_LOCK_UNWRITABLE, IDS_ERR_LOCK_FAILED,
 };
