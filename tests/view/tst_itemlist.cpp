@@ -1,9 +1,7 @@
+#include "common/Seams.h"
 #include "common/TestDatabase.h"
-#include "model/Clock.h"
 #include "platform/AppSettings.h"
 #include "platform/gui/Fonts.h"
-#include "platform/gui/Menus.h"
-#include "platform/gui/Shell.h"
 #include "res/CommandIds.h"
 #include "storage/FileDatabase.h"
 #include "view/ItemListCtrl.h"
@@ -104,11 +102,14 @@ private:
     std::vector<ScheduleDatabase *> databases_;
     std::unique_ptr<ItemListCtrl> list_;
     bool holdResult_ = false;
+    std::optional<Seams::FixedClock> clock_;
+    std::optional<Seams::HoldRecognizer> hold_;
+    std::optional<Seams::Popups> popups_;
 };
 
 void ItemListTest::init()
 {
-    Clock::SetFixed(Noon());
+    clock_.emplace(Noon());
     settings_ = AppSettings();
     db_ = std::make_unique<TestDatabase>(QStringLiteral("home"));
     databases_ = {db_.get()};
@@ -118,16 +119,17 @@ void ItemListTest::init()
     list_->SetDatabaseSource([this] { return databases_; });
     list_->resize(240, 270);
     holdResult_ = false;
-    Shell::SetHoldRecognizer([this](QWidget *, QPoint) { return holdResult_; });
-    PopupSeam::TakeLast(nullptr);
+    hold_.emplace([this](QWidget *, QPoint) { return holdResult_; });
+    popups_.emplace();
 }
 
 void ItemListTest::cleanup()
 {
-    Shell::SetHoldRecognizer({});
     list_.reset();
     db_.reset();
-    Clock::SetFixed(std::nullopt);
+    popups_.reset();
+    hold_.reset();
+    clock_.reset();
 }
 
 void ItemListTest::Show(int mode)
@@ -345,15 +347,15 @@ void ItemListTest::tapsSelectAndBelowTheRowsClear()
 
     // Below the last row: held or right-clicked, nothing is selected and no menu opens.
     holdResult_ = true;
-    PopupSeam::QueueChoice(ID_DELETE);
+    popups_->Choose(ID_DELETE);
     QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
     QVERIFY(!list_->currentIndex().isValid());
     QVERIFY(list_->selectionModel()->selectedIndexes().isEmpty());
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 200), list_->viewport()->mapToGlobal(QPoint(100, 200)));
     QCoreApplication::sendEvent(list_->viewport(), &click);
-    QVERIFY(!PopupSeam::TakeLast(nullptr));
-    QMenu drain;
-    QCOMPARE(TrackPopupMenu(&drain, {}), int(ID_DELETE)); // the choice was never taken
+    QVERIFY(!popups_->TakeLast(nullptr));
+    QMenu menu;
+    QCOMPARE(TrackPopupMenu(&menu, {}), int(ID_DELETE)); // the choice is still queued: nothing took it
 }
 
 void ItemListTest::webPageLineAsksForTheHomepage()
@@ -401,7 +403,7 @@ void ItemListTest::holdOpensTheRowsMenu()
     Show(mode);
     QSignalSpy chosen(list_.get(), &ItemListCtrl::CommandChosen);
     holdResult_ = true;
-    PopupSeam::QueueChoice(ID_DELETE);
+    popups_->Choose(ID_DELETE);
     const QPoint p(120, 40);
     if (rightClick) {
         QContextMenuEvent click(QContextMenuEvent::Mouse, p, list_->viewport()->mapToGlobal(p));
@@ -411,7 +413,7 @@ void ItemListTest::holdOpensTheRowsMenu()
     }
     QCOMPARE(list_->currentIndex().row(), 1); // selected before the menu
     PopupSeam::Tracked tracked{};
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, list_->viewport()->mapToGlobal(QPoint(120, 60)));
     QCOMPARE(tracked.menuItems, 4); // three commands and a separator
     QCOMPARE(chosen.size(), 1);

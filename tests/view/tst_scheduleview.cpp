@@ -1,6 +1,5 @@
 #include "TimetableFixture.h"
-#include "platform/gui/Menus.h"
-#include "platform/gui/Shell.h"
+#include "common/Seams.h"
 #include "res/CommandIds.h"
 #include "view/ScheduleView.h"
 #include "view/TimetableWidget.h"
@@ -42,6 +41,8 @@ private:
     QList<QPoint> holdsAsked_;
     bool holdResult_ = false;
     QList<int> posted_;
+    std::optional<Seams::HoldRecognizer> hold_;
+    std::optional<Seams::Popups> popups_;
 };
 
 void ScheduleViewTest::init()
@@ -61,16 +62,17 @@ void ScheduleViewTest::init()
     holdsAsked_.clear();
     posted_.clear();
     holdResult_ = false;
-    Shell::SetHoldRecognizer([this](QWidget *, QPoint p) {
+    hold_.emplace([this](QWidget *, QPoint p) {
         holdsAsked_ << p;
         return holdResult_;
     });
-    PopupSeam::TakeLast(nullptr);
+    popups_.emplace();
 }
 
 void ScheduleViewTest::cleanup()
 {
-    Shell::SetHoldRecognizer({});
+    popups_.reset();
+    hold_.reset();
     view_.reset();
     db_.reset();
 }
@@ -82,7 +84,7 @@ void ScheduleViewTest::tapSelectsAndTapBesideClears()
     QTest::mouseClick(grid(), Qt::LeftButton, {}, kOnMonday);
     QCOMPARE(view_->SelectedLecture(), monday_);
     QCOMPARE(holdsAsked_, QList<QPoint>{kOnMonday});
-    QVERIFY(!PopupSeam::TakeLast(nullptr));
+    QVERIFY(!popups_->TakeLast(nullptr));
     QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(80, 40));
     QCOMPARE(view_->SelectedLecture(), tuesday_);
     QTest::mouseClick(grid(), Qt::LeftButton, {}, kInGap);
@@ -94,11 +96,11 @@ void ScheduleViewTest::holdOpensMenuAndPostsChoice()
 {
     view_->commandSink = [this](int id) { posted_ << id; };
     holdResult_ = true;
-    PopupSeam::QueueChoice(ID_COURSE_INFO);
+    popups_->Choose(ID_COURSE_INFO);
     QTest::mousePress(grid(), Qt::LeftButton, {}, kOnMonday);
     QCOMPARE(view_->SelectedLecture(), monday_); // selected before the menu
     PopupSeam::Tracked tracked{};
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
     QCOMPARE(tracked.menuItems, 8); // "Context1": six commands, two separators
     QVERIFY(posted_.isEmpty());     // posted, not run inside the handler
@@ -106,9 +108,9 @@ void ScheduleViewTest::holdOpensMenuAndPostsChoice()
     QTest::mouseRelease(grid(), Qt::LeftButton, {}, kOnMonday);
 
     // Choosing nothing posts nothing.
-    PopupSeam::QueueChoice(0);
+    popups_->Choose(0);
     QTest::mousePress(grid(), Qt::LeftButton, {}, kOnMonday);
-    QVERIFY(PopupSeam::TakeLast(nullptr));
+    QVERIFY(popups_->TakeLast(nullptr));
     QTest::qWait(10);
     QCOMPARE(posted_.size(), 1);
     QTest::mouseRelease(grid(), Qt::LeftButton, {}, kOnMonday);
@@ -124,26 +126,26 @@ void ScheduleViewTest::holdOnNothingOpensNoMenu()
         QCOMPARE(view_->SelectedLecture(), nullptr);
     }
     QVERIFY(holdsAsked_.isEmpty());
-    QVERIFY(!PopupSeam::TakeLast(nullptr));
+    QVERIFY(!popups_->TakeLast(nullptr));
 }
 
 void ScheduleViewTest::rightClickAndMenuKeyCountAsHold()
 {
     view_->commandSink = [this](int id) { posted_ << id; };
-    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    popups_->Choose(ID_ITEM_INFO);
     QContextMenuEvent click(QContextMenuEvent::Mouse, kOnMonday, view_->mapToGlobal(kOnMonday));
     QCoreApplication::sendEvent(grid(), &click);
     QCOMPARE(view_->SelectedLecture(), monday_);
     PopupSeam::Tracked tracked{};
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
     QVERIFY(holdsAsked_.isEmpty());
 
     // The key opens the menu at the selected block's centre: (13+54)/2, (36+63)/2.
-    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    popups_->Choose(ID_ITEM_INFO);
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view_->mapToGlobal(QPoint(0, 0)));
     QCoreApplication::sendEvent(grid(), &key);
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(33, 49 + 20)));
     QTRY_COMPARE(posted_, (QList<int>{ID_ITEM_INFO, ID_ITEM_INFO}));
 }

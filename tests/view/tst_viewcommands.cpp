@@ -1,10 +1,8 @@
 // Every command of the view, one row each: where it is offered, its enabling
 // and check rules, and what it does to the view and to the stored databases.
-#include "model/Clock.h"
+#include "common/Seams.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/AppSettings.h"
-#include "platform/MessageBox.h"
-#include "platform/gui/Menus.h"
 #include "res/AcceleratorTable.h"
 #include "res/MenuTable.h"
 #include "storage/CatalogueDialogs.h"
@@ -28,21 +26,6 @@ namespace {
 
 enum Subject { None, PhysicsLecture, OrphanLecture, PhysicsCourse, MathsCourse, ExamTask };
 constexpr int kNoAnswer = -1;
-
-struct FakeDialogs : CatalogueDialogs {
-    std::optional<NewChoice> AskNewDatabase(QObject *, const DatabaseCatalogue &) override
-    {
-        return NewChoice{QStringLiteral("Term"), true};
-    }
-    std::optional<CopyChoice> AskCopyDatabase(QObject *, const DatabaseCatalogue &) override
-    {
-        return CopyChoice{QStringLiteral("home"), QStringLiteral("Copy"), false};
-    }
-    std::optional<QString> AskDatabaseProperties(QObject *, const DatabaseCatalogue &, const ScheduleDatabase &) override
-    {
-        return std::nullopt;
-    }
-};
 
 // Where a command can be chosen: menus by name, keys by their text.
 QStringList PlacesOf(int id)
@@ -93,7 +76,9 @@ private:
     QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
 
     std::unique_ptr<CatalogueFixture> f_;
-    FakeDialogs dialogs_;
+    Seams::ScriptedCatalogueDialogs dialogs_;
+    std::optional<Seams::Messages> messages_;
+    std::optional<Seams::FixedClock> clock_;
     AppSettings settings_;
     std::unique_ptr<ScheduleView> view_;
     QList<QPair<int, ScheduleItem *>> opened_;
@@ -104,9 +89,10 @@ private:
 
 void ViewCommandsTest::init()
 {
-    MessageSeam::Enable();
-    MessageSeam::Take();
-    Clock::SetFixed(MakeLocalDateTime(2025, 1, 15, 12, 0, 0));
+    messages_.emplace();
+    clock_.emplace(MakeLocalDateTime(2025, 1, 15, 12, 0, 0));
+    dialogs_.newChoices = {CatalogueDialogs::NewChoice{QStringLiteral("Term"), true}};
+    dialogs_.copyChoices = {CatalogueDialogs::CopyChoice{QStringLiteral("home"), QStringLiteral("Copy"), false}};
     f_ = std::make_unique<CatalogueFixture>(); // a fresh folder: no file of an earlier row
     QVERIFY(f_->Build({"home", "other"}, "home,other", "home"));
     ScheduleDatabase *home = Home();
@@ -162,8 +148,8 @@ void ViewCommandsTest::cleanup()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     view_.reset();
     f_.reset();
-    Clock::SetFixed(std::nullopt);
-    MessageSeam::Enable(false);
+    clock_.reset();
+    messages_.reset();
 }
 
 Lecture *ViewCommandsTest::LectureOf(const QString &course) const
@@ -233,8 +219,8 @@ void ViewCommandsTest::commands_data()
         });
     };
     const Effect noEditor = [this] { QVERIFY(opened_.isEmpty()); };
-    const auto asked = [](int times) {
-        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+    const auto asked = [this](int times) {
+        const QList<MessageSeam::Shown> shown = messages_->Take();
         QCOMPARE(shown.size(), times);
         for (const MessageSeam::Shown &s : shown) {
             QCOMPARE(s.text, QStringLiteral("Are you sure you want to permanently delete this object?"));
@@ -329,7 +315,7 @@ void ViewCommandsTest::commands_data()
                stored(2, 2, 1);
            });
     QTest::newRow("32779 nothing selected") << int(ID_DELETE) << int(V::Timetable) << int(None)
-        << int(MsgAnswer::Yes) << nothing << true << false << itemPlaces << Effect([=] { asked(1); stored(2, 2, 1); });
+        << int(MsgAnswer::Yes) << nothing << true << false << itemPlaces << Effect([=, this] { asked(1); stored(2, 2, 1); });
     QTest::newRow("32779 task row") << int(ID_DELETE) << int(V::TaskList) << int(ExamTask) << int(MsgAnswer::Yes)
         << nothing << true << false << itemPlaces << Effect([=, this] {
                asked(1);
@@ -338,7 +324,7 @@ void ViewCommandsTest::commands_data()
                stored(2, 2, 0);
            });
     QTest::newRow("32779 list without a current row") << int(ID_DELETE) << int(V::CourseList) << int(None)
-        << int(MsgAnswer::Yes) << nothing << true << false << itemPlaces << Effect([=] { asked(1); stored(2, 2, 1); });
+        << int(MsgAnswer::Yes) << nothing << true << false << itemPlaces << Effect([=, this] { asked(1); stored(2, 2, 1); });
 
     QTest::newRow("32783 lecture") << int(ID_CUT) << int(V::Timetable) << int(PhysicsLecture) << kNoAnswer << nothing
         << true << false << QStringList{"Edit", "Context1", "Ctrl+X"} << Effect([=, this] {
@@ -385,7 +371,7 @@ void ViewCommandsTest::commands_data()
         << false << QStringList{"Tools"} << Effect([this] { QCOMPARE(about_, 1); });
     QTest::newRow("32803") << int(ID_NEW_DATABASE) << int(V::TaskList) << int(None) << kNoAnswer << nothing << true
         << false << QStringList{"Ctrl+D"} << Effect([this] {
-               const auto shown = MessageSeam::Take();
+               const auto shown = messages_->Take();
                QCOMPARE(shown.size(), 1);
                QVERIFY(shown[0].text.startsWith(QStringLiteral("A new database has been created.")));
                QVERIFY(f_->catalogue->FindDatabase(QStringLiteral("Term")));
@@ -398,8 +384,8 @@ void ViewCommandsTest::commands_data()
                QCOMPARE(copy->lectures.size(), size_t(2));
            });
     QTest::newRow("32806, no") << int(ID_DELETE_OBJECT_STORE) << int(V::Timetable) << int(None) << int(MsgAnswer::No)
-        << nothing << true << false << QStringList{"Ctrl+Shift+D"} << Effect([=] {
-               const auto shown = MessageSeam::Take();
+        << nothing << true << false << QStringList{"Ctrl+Shift+D"} << Effect([=, this] {
+               const auto shown = messages_->Take();
                QCOMPARE(shown.size(), 1);
                QCOMPARE(shown[0].text, QStringLiteral("Delete database? (Program will then quit)"));
                stored(2, 2, 1);
@@ -423,7 +409,7 @@ void ViewCommandsTest::commands()
     QTEST(view_->IsCommandEnabled(id), "enabled");
     QTEST(view_->IsCommandChecked(id), "checked");
     if (answer != kNoAnswer)
-        MessageSeam::QueueAnswer(MsgAnswer(answer));
+        messages_->Answer(MsgAnswer(answer));
     // As a posted command without a router: the rule is asked on arrival.
     view_->PostCommand(id);
     QCoreApplication::processEvents();
