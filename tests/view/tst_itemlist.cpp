@@ -419,6 +419,15 @@ void ItemListTest::holdOpensTheRowsMenu()
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0][0].toInt(), int(ID_DELETE));
 
+    // The menu key opens the current row's menu below the row's centre.
+    popups_->Choose(0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), list_->viewport()->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(list_->viewport(), &key);
+    QVERIFY(popups_->TakeLast(&tracked));
+    const QRect row = list_->visualRect(list_->currentIndex());
+    QCOMPARE(tracked.anchor, list_->viewport()->mapToGlobal(row.center() + QPoint(0, 20)));
+    QCOMPARE(chosen.size(), 1); // nothing chosen, nothing posted
+
     // The popup is the row kind's own.
     QMenu *menu = CreatePopupMenu(IDR_CONTEXT, mode, nullptr);
     QCOMPARE(CommandIdOf(menu->actions().value(1)), mode == ItemListCtrl::CourseRows ? int(ID_SHOW_HOMEPAGE)
