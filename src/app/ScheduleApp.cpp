@@ -13,6 +13,7 @@
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
+#include "download/DownloadDialog.h"
 #include "edit/ItemEditor.h"
 #include "options/OptionsSheet.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
@@ -209,6 +210,12 @@ void ScheduleApp::WireView()
             ShowItemEditor(view_, *catalogue_, settings_, kind, item);
     };
     view_->showOptions = [this] { ShowOptionsSheet(view_, *this); };
+    view_->showDownload = [this] {
+        ShowDownloadDialog(view_, [this] {
+            if (catalogue_)
+                catalogue_->BuildCatalogue();
+        });
+    };
     view_->showAbout = [this] { ShowAbout(*view_, !settings_.ExternalWebBrowser && htmlViewer_.IsLoaded()); };
     QObject::connect(view_->Web(), &WebPane::LinkTapped, view_, [](const QString &href) { HandleAboutLink(href); });
     view_->RefreshView();
