@@ -1,5 +1,6 @@
 #include "app/ScheduleApp.h"
 
+#include "app/About.h"
 #include "app/CMainFrame.h"
 #include "app/Help.h"
 #include "app/SingleInstance.h"
@@ -12,10 +13,12 @@
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
-#include "model/Lecture.h"
-#include "storage/gui/Clipboard.h"
+#include "download/DownloadDialog.h"
+#include "edit/ItemEditor.h"
+#include "options/OptionsSheet.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
+#include "view/web/WebPane.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -57,6 +60,7 @@ bool ScheduleApp::InitInstance()
     if (!OpenObjectStore(frame_.get()))
         return false;
     BuildCatalogue();
+    WireView();
     frame_->show();
     frame_->repaint();
     return true;
@@ -181,43 +185,40 @@ void ScheduleApp::ShowHelp()
     ::ShowHelp();
 }
 
-bool ScheduleApp::HandlesCommand(int id) const
+std::span<const CommandRow<ScheduleApp>> ScheduleApp::CommandRows() const
 {
-    switch (id) {
-    case ID_FILE_NEW:
-    case ID_HELP:
-        return true;
-    case ID_NEW_DATABASE:
-    case ID_COPY_DATABASE:
-    case ID_DELETE_OBJECT_STORE:
-    case ID_COPY:
-    case ID_PASTE:
-        return catalogue_ != nullptr;
-    default:
-        return false;
-    }
+    static const CommandRow<ScheduleApp> kRows[] = {
+        {ID_FILE_NEW, nullptr, nullptr, &ScheduleApp::NewItem},
+        {ID_HELP, nullptr, nullptr, &ScheduleApp::ShowHelp},
+    };
+    return kRows;
 }
 
-void ScheduleApp::RunCommand(int id)
+void ScheduleApp::NewItem()
 {
-    if (id == ID_FILE_NEW) {
-        if (view_)
-            view_->NewItem();
-    } else if (id == ID_HELP) {
-        ShowHelp();
-    } else if (id == ID_NEW_DATABASE) {
-        catalogue_->NewDatabase(view_);
-    } else if (id == ID_COPY_DATABASE) {
-        catalogue_->CopyDatabase(view_);
-    } else if (id == ID_DELETE_OBJECT_STORE) {
-        catalogue_->DeleteEverything();
-    } else if (id == ID_COPY) {
-        if (view_ && view_->selectedLecture)
-            CopyItemToClipboard(view_->selectedLecture);
-    } else if (id == ID_PASTE) {
-        if (Succeeded(PasteFromClipboard(*catalogue_)) && view_)
-            view_->RefreshView();
-    }
+    if (view_)
+        view_->NewItem();
+}
+
+void ScheduleApp::WireView()
+{
+    view_->SetCatalogue(catalogue_.get());
+    view_->Web()->SetLibrary(&htmlViewer_);
+    view_->htmlViewerReady = [this] { return HtmlViewerReady(); };
+    view_->showItemEditor = [this](int kind, ScheduleItem *item) {
+        if (catalogue_)
+            ShowItemEditor(view_, *catalogue_, settings_, kind, item);
+    };
+    view_->showOptions = [this] { ShowOptionsSheet(view_, *this); };
+    view_->showDownload = [this] {
+        ShowDownloadDialog(view_, [this] {
+            if (catalogue_)
+                catalogue_->BuildCatalogue();
+        });
+    };
+    view_->showAbout = [this] { ShowAbout(*view_, !settings_.ExternalWebBrowser && htmlViewer_.IsLoaded()); };
+    QObject::connect(view_->Web(), &WebPane::LinkTapped, view_, [](const QString &href) { HandleAboutLink(href); });
+    view_->RefreshView();
 }
 
 void ScheduleApp::PostQuit()
