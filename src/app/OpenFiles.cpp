@@ -1,6 +1,7 @@
 #include "app/OpenFiles.h"
 
 #include "app/ScheduleApp.h"
+#include "ical/IcsImport.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -24,9 +25,6 @@
 
 #include <pugixml.hpp>
 
-#ifdef QUILLOW_HAS_ICS_IMPORT
-#include "ical/IcsImport.h"
-#endif
 
 namespace {
 
@@ -206,7 +204,6 @@ FileOpener::Result FileOpener::OpenCalendar(const QString &path)
         ShowMessage(FailureText(IDS_ERR_OPEN_CALENDAR, path, why), MsgIcon::Stop);
         return Result::Refused;
     }
-#ifdef QUILLOW_HAS_ICS_IMPORT
     ScheduleDatabase *target = catalogue_.DefaultDatabase();
     IcsImportReport report;
     if (!target || !ImportIcs(text, *target, &report, &why)) {
@@ -218,10 +215,6 @@ FileOpener::Result FileOpener::OpenCalendar(const QString &path)
     catalogue_.SetDatabaseActive(target, true);
     ShowMessage(ImportSummary(report), MsgIcon::Information);
     return Result::Opened;
-#else
-    ShowMessage(FailureText(IDS_ERR_OPEN_CALENDAR, path, QString()), MsgIcon::Stop);
-    return Result::Refused;
-#endif
 }
 
 void OpenFilesFromCommandLine(ScheduleApp &app, const QStringList &paths)

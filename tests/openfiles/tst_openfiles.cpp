@@ -263,17 +263,29 @@ private slots:
         QCOMPARE(QDir(Outside(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{QStringLiteral("..,term.xml"), QStringLiteral("link.xml")}));
     }
 
-    void calendarFiles()
+    void calendarsRefused_data()
     {
-        QCOMPARE(FileOpener::IsCalendarFile(QStringLiteral("/tmp/Term.ICS")), true);
-        QCOMPARE(FileOpener::IsCalendarFile(QStringLiteral("/tmp/ics.xml")), false);
-        // An unreadable calendar is refused like a schedule.
-        const QString missing = Outside(QStringLiteral("missing.ics"));
-        QCOMPARE(Open(missing), FileOpener::Result::Refused);
+        QTest::addColumn<QByteArray>("bytes"); // null: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not iCalendar") << QByteArray("Monday: algebra\n");
+    }
+    void calendarsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(FileOpener::IsCalendarFile(QStringLiteral("/tmp/Term.ICS")));
+        QVERIFY(!FileOpener::IsCalendarFile(QStringLiteral("/tmp/ics.xml")));
+        const QString path = Outside(QStringLiteral("term.ics"));
+        if (!bytes.isNull())
+            QVERIFY(Write(path, bytes));
+        QCOMPARE(Open(path), FileOpener::Result::Refused);
         const QList<MessageSeam::Shown> shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown[0].text.contains(missing));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        QVERIFY(shown[0].text.contains(path));
         QVERIFY(DocsEntries().isEmpty());
+        fixture_.catalogue->BuildCatalogue();
+        QCOMPARE(fixture_.catalogue->Databases().size(), size_t(1));
+        QVERIFY(fixture_.catalogue->Databases().front()->courses.empty());
     }
 
     // A calendar goes into the default database, which is saved at once.
@@ -287,17 +299,12 @@ private slots:
         const FileOpener::Result result = Open(path);
         const QList<MessageSeam::Shown> shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-#ifdef QUILLOW_HAS_ICS_IMPORT
         QVERIFY2(result == FileOpener::Result::Opened, qPrintable(shown[0].text));
         QCOMPARE(shown[0].icon, MsgIcon::Information);
         fixture_.catalogue->BuildCatalogue(); // what was stored
         const ScheduleDatabase *db = fixture_.catalogue->FindDatabase(QStringLiteral("Local"));
         QVERIFY(db);
         QCOMPARE(db->lectures.size(), size_t(1));
-#else
-        QCOMPARE(result, FileOpener::Result::Refused);
-        QCOMPARE(shown[0].icon, MsgIcon::Stop);
-#endif
         QVERIFY(DocsEntries().isEmpty());
     }
 };
