@@ -190,6 +190,24 @@ enum StringId : int {
     IDS_ABOUT_PAGE_SUPPORT = 20605,      // followed by the mail link
     IDS_ABOUT_PAGE_HELP = 20606,         // text of the help link
     IDS_SUPPORT_MAIL_SUBJECT = 20607,
+
+    // Reminders: their options page, notifications and tray icon: 20900-20949
+    IDS_OPT_PAGE_REMINDERS = 20900,
+    IDS_OPT_DESC_REMINDERS = 20901,
+    IDS_OPT_REMINDER_MINUTES = 20902,
+    IDS_OPT_REMINDER_OFF = 20903,        // the minutes box at 0
+    IDS_OPT_REMINDER_TASKS_NOTE = 20904,
+    IDS_OPT_KEEP_IN_TRAY = 20905,
+    IDS_OPT_NO_TRAY = 20906,
+    IDS_REMINDER_LECTURE = 20910,        // summary of a lecture without a course
+    IDS_REMINDER_LECTURE_AT = 20911,     // %s = start time
+    IDS_REMINDER_LECTURE_AT_IN = 20912,  // start time, room
+    IDS_REMINDER_DUE_TODAY = 20913,      // %s = due time
+    IDS_REMINDER_DUE_TOMORROW = 20914,   // %s = due time
+    IDS_REMINDER_TASK_TEXT = 20915,      // task text, course
+    IDS_REMINDER_OPEN = 20916,           // label of the notification's action
+    IDS_TRAY_SHOW = 20920,
+    IDS_TRAY_QUIT = 20921,
 };
 
 // Every id above, for checks that the table is complete.
@@ -244,4 +262,9 @@ inline constexpr StringId kAllStringIds[] = {
     IDS_ABOUT_CAPTION, IDS_ABOUT_PRODUCT, IDS_ABOUT_VERSION_LABEL, IDS_VERSION,
     IDS_ABOUT_PAGE_TITLE, IDS_ABOUT_PAGE_SUPPORT, IDS_ABOUT_PAGE_HELP,
     IDS_SUPPORT_MAIL_SUBJECT,
+    IDS_OPT_PAGE_REMINDERS, IDS_OPT_DESC_REMINDERS, IDS_OPT_REMINDER_MINUTES,
+    IDS_OPT_REMINDER_OFF, IDS_OPT_REMINDER_TASKS_NOTE, IDS_OPT_KEEP_IN_TRAY, IDS_OPT_NO_TRAY,
+    IDS_REMINDER_LECTURE, IDS_REMINDER_LECTURE_AT, IDS_REMINDER_LECTURE_AT_IN,
+    IDS_REMINDER_DUE_TODAY, IDS_REMINDER_DUE_TOMORROW, IDS_REMINDER_TASK_TEXT,
+    IDS_REMINDER_OPEN, IDS_TRAY_SHOW, IDS_TRAY_QUIT,
 };
