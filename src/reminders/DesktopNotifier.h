@@ -21,6 +21,8 @@ public:
     explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     bool IsConnected() const { return bus_.isConnected(); }
+    // Known once the service answered which capabilities it has.
+    bool BodyMarkup() const { return bodyMarkup_; }
     void Show(const Reminder &reminder);
     // Notifications given and not yet closed or clicked.
     int OpenCount() const { return int(open_.size()); }
