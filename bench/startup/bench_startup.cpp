@@ -1,85 +1,246 @@
-// Prints how long Quillow takes from the start of the process to its first
-// window painted, with the web page viewer module found beside the program
-// and with no module, each the median of fresh processes (so the libraries
-// are loaded anew every time), and what the first web page view then costs.
-#include "app/CMainFrame.h"
-#include "app/ScheduleApp.h"
-#include "platform/gui/HtmlViewerLibrary.h"
-#include "view/web/WebPane.h"
+// Start-up as a user pays it: from exec to the first frame of the main
+// window, each run a fresh process under a private Xvfb, against a minimal
+// Qt Widgets window. Prints medians and ratios; the largest case also
+// against reading and parsing all its documents spread over the cores.
+//
+//   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
+#include "ScheduleGenerator.h"
+#include "storage/FileDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QWidget>
+#include <QThread>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+extern char **environ;
+
 namespace {
-QElapsedTimer sinceStart;
 
-// One start: prints the milliseconds to the first window, then to a viewer.
-int Child(int argc, char *argv[], bool withModule)
+qint64 NowNs()
 {
-    ScheduleApp app(argc, argv);
-    app.SetHtmlViewerPath(withModule ? HtmlViewerLibrary::DefaultPath() : QStringLiteral("/nonexistent/htmlview.so"));
-    if (!app.InitInstance())
-        return 1;
-    QCoreApplication::processEvents();
-    const qint64 window = sinceStart.nsecsElapsed();
-    qint64 viewer = 0;
-    if (withModule && app.IsHtmlViewerLoaded()) {
-        WebPane pane(app.MainFrame());
-        pane.SetLibrary(&app.HtmlViewer());
-        pane.Show();
-        viewer = sinceStart.nsecsElapsed() - window;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A home of its own: the program's settings, store and documents live there.
+struct Home {
+    QString root;
+    QString Path(const char *sub) const { return root + u'/' + QLatin1String(sub); }
+    void Reset(bool keepDocuments) const
+    {
+        for (const char *sub : {"config", "data", "cache"})
+            QDir(Path(sub)).removeRecursively();
+        if (!keepDocuments)
+            QDir(Path("home")).removeRecursively();
+        for (const char *sub : {"home/Documents/Quillow", "config", "data", "cache", "runtime"})
+            QDir().mkpath(Path(sub));
+        QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    std::printf("%lld %lld\n", static_cast<long long>(window), static_cast<long long>(viewer));
-    return 0;
+};
+
+std::vector<std::string> ChildEnvironment(const Home &home, const QString &display)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        for (const char *drop : {"HOME=", "XDG_", "QT_QPA_PLATFORM=", "QT_SCALE_FACTOR=", "DISPLAY=", "WAYLAND_"})
+            if (entry.rfind(drop, 0) == 0)
+                goto skip;
+        env.push_back(entry);
+    skip:;
+    }
+    auto add = [&env](const char *name, const QString &value) { env.push_back(name + ('=' + value.toStdString())); };
+    add("HOME", home.Path("home"));
+    add("XDG_CONFIG_HOME", home.Path("config"));
+    add("XDG_DATA_HOME", home.Path("data"));
+    add("XDG_CACHE_HOME", home.Path("cache"));
+    add("XDG_RUNTIME_DIR", home.Path("runtime"));
+    add("DISPLAY", display);
+    add("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    add("QUILLOW_REPORT_FIRST_FRAME", QStringLiteral("1"));
+    return env;
 }
 
-double Median(std::vector<double> values)
+// Milliseconds from spawning program to its "first-frame" line; < 0 on failure.
+double RunOnce(const char *program, const std::vector<std::string> &env)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char *argv[] = {const_cast<char *>(program), nullptr};
+    pid_t pid = 0;
+    const qint64 start = NowNs();
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return -1;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const size_t at = text.find("first-frame ");
+    if (at == std::string::npos)
+        return -1;
+    return double(std::stoll(text.substr(at + 12)) - start) / 1e6;
 }
+
+double MedianRun(const char *program, const Home &home, const QString &display, int runs, bool firstStart)
+{
+    std::vector<double> times;
+    RunOnce(program, ChildEnvironment(home, display)); // warm the caches, create the store
+    for (int i = 0; i < runs; ++i) {
+        if (firstStart)
+            home.Reset(false);
+        const double ms = RunOnce(program, ChildEnvironment(home, display));
+        if (ms < 0) {
+            std::fprintf(stderr, "%s did not report its first frame\n", program);
+            return -1;
+        }
+        times.push_back(ms);
+    }
+    return Median(times);
+}
+
+void Generate(const Home &home, int databases, int perKind)
+{
+    for (int i = 0; i < databases; ++i) {
+        FileDatabase db(home.Path("home/Documents/Quillow") + QStringLiteral("/term%1.xml").arg(i));
+        FillSchedule(db, perKind, unsigned(i + 1));
+        if (Failed(db.Save()))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(db.key));
+    }
+}
+
+// Reading every document and parsing its UTF-8 form with pugixml, one after
+// the other, in milliseconds.
+double ParseFloorMs(const Home &home)
+{
+    const QDir docs(home.Path("home/Documents/Quillow"));
+    double total = 0;
+    for (const QString &name : docs.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(docs.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        qint64 elapsed = timer.nsecsElapsed();
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        const QString text = decoder(bytes.mid(2));
+        QByteArray utf8 = text.toUtf8();
+        timer.restart();
+        pugi::xml_document document;
+        document.load_buffer_inplace(utf8.data(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+        elapsed += timer.nsecsElapsed();
+        total += double(elapsed) / 1e6;
+    }
+    return total;
+}
+
+QString StartXvfb(QProcess &xvfb)
+{
+    // -noreset: as on a desktop, where other clients keep the server up, it
+    // does not start over each time the program under test leaves.
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                         QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1920x1080x24")});
+    QByteArray out;
+    while (!out.contains('\n') && xvfb.waitForReadyRead(10000))
+        out += xvfb.readAllStandardOutput();
+    return out.contains('\n') ? u':' + QString::fromLatin1(out.trimmed()) : QString();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    sinceStart.start();
-    if (argc > 1 && (qstrcmp(argv[1], "--with") == 0 || qstrcmp(argv[1], "--without") == 0))
-        return Child(argc, argv, qstrcmp(argv[1], "--with") == 0);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    QTemporaryDir scratch;
+    // Nothing of this process may touch the real home either.
+    qputenv("HOME", QFile::encodeName(scratch.filePath("self")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("self/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("self/data")));
+    QCoreApplication app(argc, argv);
 
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(name), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
-    std::vector<double> with, without, viewer;
-    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 15;
-    for (int i = 0; i < std::max(runs, 1) * 2; ++i) {
-        const bool withModule = i % 2 == 0; // alternate, so drift hits both alike
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QString::fromLocal8Bit(argv[0]), {withModule ? "--with" : "--without"});
-        child.waitForFinished(60000);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2)
-            continue;
-        (withModule ? with : without).push_back(figures[0].toDouble() / 1e6);
-        if (withModule)
-            viewer.push_back(figures[1].toDouble() / 1e6);
-    }
-    if (with.empty() || without.empty()) {
-        std::fprintf(stderr, "bench_startup: the program did not start\n");
+    QProcess xvfb;
+    const QString display = StartXvfb(xvfb);
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    std::printf("first window, viewer module present: %.1f ms (median of %zu)\n", Median(with), with.size());
-    std::printf("first window, no viewer module:      %.1f ms (median of %zu)\n", Median(without), without.size());
-    std::printf("first web page view made (engine loaded then): %.1f ms\n", Median(viewer));
+
+    struct Case {
+        const char *name;
+        int databases, perKind, runs;
+        bool firstStart; // settings and store made anew before each run
+    };
+    const Case cases[] = {
+        {"empty home, first start", 0, 0, runs, true},
+        {"empty home", 0, 0, runs, false},
+        {"50 databases x 300 items", 50, 100, runs, false},
+        {"500 databases x 1,002 items", 500, 334, std::max(1, runs / 3), false},
+    };
+
+    const Home minimalHome{scratch.filePath("minimal")};
+    minimalHome.Reset(false);
+    const double floorMs = MedianRun(MINIMAL_WINDOW_EXECUTABLE, minimalHome, display, runs, false);
+    const int cores = QThread::idealThreadCount();
+    std::printf("Start-up, exec to the first frame (median; Xvfb 1920x1080; %d cores)\n", cores);
+    std::printf("  %-30s %8.1f ms\n", "minimal Qt Widgets window", floorMs);
+
+    for (const Case &c : cases) {
+        const Home home{scratch.filePath(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','))};
+        home.Reset(false);
+        Generate(home, c.databases, c.perKind);
+        const double ms = MedianRun(QUILLOW_EXECUTABLE, home, display, c.runs, c.firstStart);
+        std::printf("  %-30s %8.1f ms   %.2fx the minimal window", c.name, ms, ms / floorMs);
+        if (c.databases >= 500) {
+            const double parse = ParseFloorMs(home);
+            const double floor = floorMs + 1.2 * parse / cores;
+            std::printf("; floor %.1f ms (window + 1.2 x %.1f ms parsing / %d cores): %.2fx", floor, parse, cores,
+                        ms / floor);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
     return 0;
 }

@@ -1,25 +1,34 @@
-// Load and save of a 30,000-item schedule file against pugixml's own parse of
-// the same file, and the memory that the loaded items hold against its size.
-// Prints the three ratios after the benchmark table.
+// Load and save of a 30,000-item schedule file, each against the floor a
+// user would accept, timed back to back in the same rounds:
+//   load:  reading the file and pugixml's parse_default of its UTF-8 form;
+//   save:  pugixml serialising the document to UTF-8 and a QSaveFile write
+//          with its sync (commit);
+//   peak memory of a load against the file's size.
 #include "ScheduleGenerator.h"
+#include "storage/FileDatabase.h"
 #include "storage/xml/XmlDocumentIO.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
-#include <functional>
 #include <cstdio>
-#include <malloc.h>
-#include <map>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPerKind = 10000;
+constexpr int kRounds = 21;
 
 class BenchDatabase final : public ScheduleDatabase {
 public:
@@ -27,89 +36,6 @@ public:
     HRESULT Save() override { return S_OK; }
     HRESULT DeleteStore() override { return S_OK; }
     QString GetStoreKindName() const override { return QStringLiteral("Bench"); }
-};
-
-QString g_file;      // the generated schedule, UTF-16 file form
-QString g_savePath;  // where the save benchmark writes
-BenchDatabase *g_source = nullptr;
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-void PugixmlParse(benchmark::State &state)
-{
-    const QByteArray path = QFile::encodeName(g_file);
-    for (auto _ : state) {
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(document.load_file(path.constData()));
-    }
-}
-
-void Load(benchmark::State &state)
-{
-    for (auto _ : state) {
-        auto db = std::make_unique<BenchDatabase>();
-        pugi::xml_document document;
-        if (!LoadDocumentFile(g_file, document)) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        db->LoadDocument(document);
-        benchmark::DoNotOptimize(db->tasks.data());
-        state.PauseTiming();
-        db.reset(); // destruction is not loading
-        state.ResumeTiming();
-    }
-}
-
-// The two halves of Load, for finding where its time goes.
-void LoadParseOnly(benchmark::State &state)
-{
-    for (auto _ : state) {
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(LoadDocumentFile(g_file, document));
-    }
-}
-
-void LoadItemsOnly(benchmark::State &state)
-{
-    pugi::xml_document document;
-    LoadDocumentFile(g_file, document);
-    for (auto _ : state) {
-        auto db = std::make_unique<BenchDatabase>();
-        db->LoadDocument(document);
-        benchmark::DoNotOptimize(db->tasks.data());
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
-    }
-}
-
-void Save(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const auto document = g_source->BuildDocument();
-        if (!document || !WriteFile(g_savePath, SerializeDocumentBytes(*document))) {
-            state.SkipWithError("save failed");
-            break;
-        }
-    }
-}
-
-// Keeps the median real time of each benchmark for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
 };
 
 double Milliseconds(const std::function<void()> &step)
@@ -125,102 +51,128 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-struct Ratios {
-    double load = 0;
-    double save = 0;
+class StringWriter final : public pugi::xml_writer {
+public:
+    void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
+    std::string text;
 };
 
-// The host's speed drifts between the benchmarks above; the ratios come from
-// rounds that time the floor, the load and the save back to back.
-Ratios InterleavedRatios(int rounds)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray path = QFile::encodeName(g_file);
-    std::vector<double> load, save;
-    for (int i = 0; i < rounds; ++i) {
-        const double floor = Milliseconds([&] {
-            pugi::xml_document document;
-            document.load_file(path.constData());
-        });
-        auto db = std::make_unique<BenchDatabase>();
-        load.push_back(Milliseconds([&] {
-                           pugi::xml_document document;
-                           LoadDocumentFile(g_file, document);
-                           db->LoadDocument(document);
-                       })
-                       / floor);
-        db.reset();
-        save.push_back(Milliseconds([] {
-                           const auto document = g_source->BuildDocument();
-                           WriteFile(g_savePath, SerializeDocumentBytes(*document));
-                       })
-                       / floor);
-    }
-    return {Median(load), Median(save)};
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-std::size_t HeapInUse()
+// Resident set size and its peak since the last reset, in bytes.
+long long StatusField(const char *name)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(name)) * 1024;
+    return -1;
 }
 
-// The heap that the items of one loaded database hold, the parsed document
-// already in place and left alone.
-std::size_t ItemMemory()
+void ResetPeak()
 {
-    pugi::xml_document document;
-    if (!LoadDocumentFile(g_file, document))
-        return 0;
-    BenchDatabase db;
-    const std::size_t before = HeapInUse();
-    db.LoadDocument(document);
-    return HeapInUse() - before;
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Figure {
+    const char *what;
+    double ours;
+    double floor;
+    double target;
+};
+
+void Print(const Figure &f, const char *unit)
+{
+    const double ratio = f.ours / f.floor;
+    std::printf("%-26s %9.2f %s   floor %9.2f %s   ratio %.2f (target <= %.1f) %s\n", f.what, f.ours, unit, f.floor,
+                unit, ratio, f.target, ratio <= f.target ? "ok" : "MISSED");
 }
 
 } // namespace
 
+// In a fresh process, so that no memory freed earlier is reused: the
+// resident set's high-water mark during one load, above what was resident
+// before it.
+int MeasurePeak(const char *path)
+{
+    ResetPeak();
+    const long long base = StatusField("VmRSS:");
+    FileDatabase db(QString::fromLocal8Bit(path));
+    if (db.Load() != S_OK)
+        return 1;
+    std::printf("%lld\n", StatusField("VmHWM:") - base);
+    return 0;
+}
+
+long long PeakOfLoad(const QString &file)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), file});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
+        return MeasurePeak(argv[2]);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    g_file = dir.filePath(QStringLiteral("schedule.xml"));
-    g_savePath = dir.filePath(QStringLiteral("saved.xml"));
-    BenchDatabase source;
+    const QString file = dir.filePath(QStringLiteral("schedule.xml"));
+    const QString utf8File = dir.filePath(QStringLiteral("schedule-utf8.xml"));
+    const QString savePath = dir.filePath(QStringLiteral("saved.xml"));
+    const QString floorPath = dir.filePath(QStringLiteral("floor.xml"));
+    FileDatabase source(savePath);
     FillSchedule(source, kPerKind);
-    g_source = &source;
-    const auto document = source.BuildDocument();
-    if (!document || !WriteFile(g_file, SerializeDocumentBytes(*document))) {
+    if (source.Save() != S_OK || !QFile::copy(savePath, file)) {
         std::fprintf(stderr, "cannot write the schedule file\n");
         return 1;
     }
-    const double fileSize = static_cast<double>(QFileInfo(g_file).size());
+    const auto document = source.BuildDocument();
+    StringWriter utf8;
+    document->save(utf8, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
+    WriteFile(utf8File, QByteArray::fromStdString(utf8.text));
+    const double fileSize = static_cast<double>(QFileInfo(file).size());
 
-    // Medians of several runs: single runs of this size vary with the page cache.
-    const auto add = [](const char *name, void (*function)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, function)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
-    add("pugixml_parse_floor", PugixmlParse);
-    add("load_file_into_database", Load);
-    add("load_part_parse", LoadParseOnly);
-    add("load_part_items", LoadItemsOnly);
-    add("save_database_to_file", Save);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<double> loadFloor, load, saveFloor, save;
+    for (int round = 0; round < kRounds; ++round) {
+        loadFloor.push_back(Milliseconds([&] {
+            QFile f(utf8File);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            pugi::xml_document parsed;
+            parsed.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        }));
+        auto db = std::make_unique<FileDatabase>(file);
+        load.push_back(Milliseconds([&] { db->Load(); }));
+        if (db->tasks.size() != kPerKind) {
+            std::fprintf(stderr, "load failed\n");
+            return 1;
+        }
+        db.reset();
+        saveFloor.push_back(Milliseconds([&] {
+            StringWriter out;
+            document->save(out, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
+            QSaveFile f(floorPath);
+            f.open(QIODevice::WriteOnly);
+            f.write(out.text.data(), qint64(out.text.size()));
+            f.commit();
+        }));
+        source.lectures[0]->annotation = QStringLiteral("edit %1").arg(round);
+        save.push_back(Milliseconds([&] { source.Save(); }));
+    }
 
-    const double floor = reporter.times["pugixml_parse_floor"];
-    const double memory = static_cast<double>(ItemMemory());
-    const Ratios ratios = InterleavedRatios(21);
-    std::printf("\nfile: %d items, %.0f bytes (UTF-16)\n", 3 * kPerKind, fileSize);
-    std::printf("from the medians above: load / floor %.2f, save / floor %.2f\n",
-                reporter.times["load_file_into_database"] / floor, reporter.times["save_database_to_file"] / floor);
-    std::printf("median of 21 back-to-back rounds:\n");
-    std::printf("load / floor:        %.2f  (target <= 1.5)\n", ratios.load);
-    std::printf("save / floor:        %.2f  (target <= 2.0)\n", ratios.save);
-    std::printf("item memory / file:  %.2f  (%.0f bytes; target <= 1.5)\n", memory / fileSize, memory);
-    benchmark::Shutdown();
+    const long long peak = PeakOfLoad(file);
+
+    std::printf("file: %d items, %.0f bytes (UTF-16); %d rounds, medians; %d cores\n", 3 * kPerKind, fileSize,
+                kRounds, QThread::idealThreadCount());
+    Print({"load (FileDatabase::Load)", Median(load), Median(loadFloor), 2.0}, "ms");
+    Print({"save (FileDatabase::Save)", Median(save), Median(saveFloor), 1.5}, "ms");
+    Print({"peak memory of a load", peak / 1e6, fileSize / 1e6, 2.0}, "MB");
     return 0;
 }

@@ -100,7 +100,7 @@ void CheckDocument(const pugi::xml_document &document)
     FUZZ_CHECK(ReadWritten(second) == second);
 }
 
-// The UTF-8 readers of numbers and dates agree with the model's readers.
+// The UTF-8 and UTF-16 readers of numbers and dates agree.
 void CheckValueReaders(const std::uint8_t *data, std::size_t size)
 {
     if (size > 64)
@@ -109,8 +109,8 @@ void CheckValueReaders(const std::uint8_t *data, std::size_t size)
     std::memcpy(text, data, size);
     text[size] = '\0';
     const QString wide = XmlValues::ToQString(text);
-    FUZZ_CHECK(XmlValues::LeadingInt(text) == ParseLeadingInt(wide));
-    FUZZ_CHECK(XmlValues::ParseDate(text) == ParseDateTime(wide));
+    FUZZ_CHECK(ParseLeadingInt(std::string_view(text)) == ParseLeadingInt(wide));
+    FUZZ_CHECK(ParseDateTimeUtf8(text) == ParseDateTime(wide));
 }
 
 } // namespace

@@ -43,6 +43,19 @@ seeds = {
                             b'<!ENTITY % p SYSTEM "http://127.0.0.1/x.dtd">%p;]>'
                             b'<schedule><task subject="&xxe;">&xxe;</task></schedule>'),
     "empty.xml": b"",
+    # Not well-formed, though a lenient parser takes them: each must be refused.
+    "nwf-two-roots.xml": (body + body).encode(),
+    "nwf-text-after-root.xml": (body + "tail").encode(),
+    "nwf-bare-ampersand.xml": body.replace("Bring &amp;", "Bring &").encode(),
+    "nwf-undefined-entity.xml": body.replace("&amp;", "&foo;").encode(),
+    "nwf-duplicate-attribute.xml": body.replace('code="MA1"', 'code="MA1" code="MA2"').encode(),
+    "nwf-lt-in-attribute.xml": body.replace('location="R 1"', 'location="R<1"').encode(),
+    "nwf-cdata-end-in-text.xml": body.replace("notes</lecture>", "notes]]></lecture>").encode(),
+    "nwf-char-ref-0.xml": body.replace("&amp;", "&#0;").encode(),
+    "nwf-char-ref-1.xml": body.replace("&amp;", "&#1;").encode(),
+    "nwf-declaration-not-first.xml": (" " + decl8 + body).encode(),
+    "nwf-utf16-declared-in-utf8.xml": (decl16 + body).encode(),
+    "nwf-lone-surrogate-utf16.xml": b"\xff\xfe" + body.encode("utf-16-le").replace("R 1".encode("utf-16-le"), b"\x00\xd8\x20\x00\x31\x00"),
     "garbage.xml": bytes(range(256)),
 }
 for name, data in seeds.items():

@@ -1,6 +1,9 @@
 // Runs every file of the given folders through the fuzz entry point, so that
 // the seed corpus and every crash once found stay covered by the normal tests.
 #include "FuzzScheduleXml.h"
+#include "storage/xml/XmlDocumentIO.h"
+
+#include <pugixml.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,12 @@ int main(int argc, char **argv)
                 return 1;
             }
             const QByteArray bytes = file.readAll();
+            // Seeds named nwf-* are not well-formed: a strict reader refuses them.
+            pugi::xml_document document;
+            if (name.startsWith(QLatin1String("nwf-")) && ParseDocumentBytes(bytes, document)) {
+                std::printf("%s loaded, though it is not well-formed\n", qPrintable(file.fileName()));
+                return 1;
+            }
             RunScheduleXmlInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                 static_cast<std::size_t>(bytes.size()));
             ++passed;

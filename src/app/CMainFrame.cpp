@@ -29,6 +29,8 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), view_(new Schedul
 {
     router_.SetTargets({view_, this});
     view_->commandSink = [this](int id) { router_.Execute(id); };
+    // The checked button follows the mode at once, not only at idle.
+    connect(view_, &ScheduleView::ViewModeChanged, this, &CMainFrame::UpdateToolbar);
 }
 
 void CMainFrame::SetApplicationTarget(CommandTarget *app)
@@ -141,13 +143,10 @@ void CMainFrame::UpdateToolbar()
     }
 }
 
-bool CMainFrame::HandlesCommand(int id) const
+std::span<const CommandRow<CMainFrame>> CMainFrame::CommandRows() const
 {
-    return id == ID_APP_EXIT;
-}
-
-void CMainFrame::RunCommand(int id)
-{
-    if (id == ID_APP_EXIT)
-        close();
+    static const CommandRow<CMainFrame> kRows[] = {
+        {ID_APP_EXIT, nullptr, nullptr, &CMainFrame::Exit},
+    };
+    return kRows;
 }

@@ -14,7 +14,7 @@ class ScheduleView;
 // The only top-level window: the client view above the bar of "Edit" and
 // "Tools" menus and the four toolbar buttons. Every command goes to the view
 // first, then to the frame, then to the application.
-class CMainFrame : public QMainWindow, public CommandTarget {
+class CMainFrame : public QMainWindow, public TableCommandTarget<CMainFrame> {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget *parent = nullptr);
@@ -33,10 +33,11 @@ public:
     // Routes a command as if it came from a menu.
     bool Execute(int id) { return router_.Execute(id); }
 
-    bool HandlesCommand(int id) const override;
-    void RunCommand(int id) override;
+protected:
+    std::span<const CommandRow<CMainFrame>> CommandRows() const override;
 
 private:
+    void Exit() { close(); }
     QToolButton *AddMenuButton(int commandId, int textId, int popupIndex);
     void AddToolbarButton(int commandId, const QString &toolTip);
     void AddAccelerators();

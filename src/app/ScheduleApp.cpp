@@ -1,19 +1,24 @@
 #include "app/ScheduleApp.h"
 
+#include "app/About.h"
 #include "app/CMainFrame.h"
 #include "app/Help.h"
 #include "app/SingleInstance.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
+#include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
-#include "model/Lecture.h"
-#include "storage/gui/Clipboard.h"
+#include "download/DownloadDialog.h"
+#include "edit/ItemEditor.h"
+#include "options/OptionsSheet.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
+#include "view/web/WebPane.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -55,6 +60,7 @@ bool ScheduleApp::InitInstance()
     if (!OpenObjectStore(frame_.get()))
         return false;
     BuildCatalogue();
+    WireView();
     frame_->show();
     frame_->repaint();
     return true;
@@ -81,6 +87,11 @@ void ScheduleApp::BuildCatalogue()
         return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
     });
     catalogue_->BuildCatalogue();
+    // Once, after the window is up: what was left out of the list, and why.
+    QTimer::singleShot(0, this, [this] {
+        if (catalogue_)
+            catalogue_->ReportSkipped();
+    });
 }
 
 void ScheduleApp::ExitInstance()
@@ -118,15 +129,21 @@ void ScheduleApp::LoadHtmlViewer()
 bool ScheduleApp::OpenObjectStore(QWidget *window)
 {
     storeObjectId_ = 0;
-    int error = 0;
-    store_ = ObjectStore::Open(ObjectStorePath(), &error);
+    const QString path = ObjectStorePath();
+    int code = 0;
+    QString error;
+    store_ = ObjectStore::Open(path, &code, &error);
     if (store_) {
         storeObjectId_ = 1;
+        // Still usable for reading: better than quitting with the data in reach.
+        if (store_->ReadOnly())
+            ShowMessage(FormatString(IDS_STORE_READ_ONLY, {QDir::toNativeSeparators(path)}), MsgIcon::Warning);
         return true;
     }
-    if (error == ObjectStore::NotFound)
+    // Missing, or empty (a creation cut short): made afresh.
+    if (code == ObjectStore::NotFound)
         return CreateObjectStore(window);
-    ShowMessage(IDS_ERR_LOAD_QUIT, MsgIcon::Stop);
+    ShowMessage(FailureText(IDS_ERR_LOAD_QUIT, path, error), MsgIcon::Stop);
     return false;
 }
 
@@ -135,8 +152,10 @@ bool ScheduleApp::CreateObjectStore(QWidget *window)
     if (createTried_)
         return false;
     createTried_ = true;
-    if (!ObjectStore::Create(ObjectStorePath())) {
-        ShowMessage(IDS_ERR_INIT_DATABASE, MsgIcon::Stop);
+    const QString path = ObjectStorePath();
+    QString error;
+    if (!ObjectStore::Create(path, &error)) {
+        ShowMessage(FailureText(IDS_ERR_INIT_DATABASE, path, error), MsgIcon::Stop);
         return false;
     }
     return OpenObjectStore(window);
@@ -155,7 +174,9 @@ void ScheduleApp::DeleteObjectStore()
     if (!store_)
         store_ = ObjectStore::Open(path);
     CloseObjectStore();
-    ObjectStore::Destroy(path);
+    QString error;
+    if (!ObjectStore::Destroy(path, &error))
+        ShowMessage(FormatString(IDS_ERR_DELETE_STORE, {QDir::toNativeSeparators(path), error}), MsgIcon::Stop);
     storeObjectId_ = 0;
 }
 
@@ -164,43 +185,40 @@ void ScheduleApp::ShowHelp()
     ::ShowHelp();
 }
 
-bool ScheduleApp::HandlesCommand(int id) const
+std::span<const CommandRow<ScheduleApp>> ScheduleApp::CommandRows() const
 {
-    switch (id) {
-    case ID_FILE_NEW:
-    case ID_HELP:
-        return true;
-    case ID_NEW_DATABASE:
-    case ID_COPY_DATABASE:
-    case ID_DELETE_OBJECT_STORE:
-    case ID_COPY:
-    case ID_PASTE:
-        return catalogue_ != nullptr;
-    default:
-        return false;
-    }
+    static const CommandRow<ScheduleApp> kRows[] = {
+        {ID_FILE_NEW, nullptr, nullptr, &ScheduleApp::NewItem},
+        {ID_HELP, nullptr, nullptr, &ScheduleApp::ShowHelp},
+    };
+    return kRows;
 }
 
-void ScheduleApp::RunCommand(int id)
+void ScheduleApp::NewItem()
 {
-    if (id == ID_FILE_NEW) {
-        if (view_)
-            view_->NewItem();
-    } else if (id == ID_HELP) {
-        ShowHelp();
-    } else if (id == ID_NEW_DATABASE) {
-        catalogue_->NewDatabase(view_);
-    } else if (id == ID_COPY_DATABASE) {
-        catalogue_->CopyDatabase(view_);
-    } else if (id == ID_DELETE_OBJECT_STORE) {
-        catalogue_->DeleteEverything();
-    } else if (id == ID_COPY) {
-        if (view_ && view_->selectedLecture)
-            CopyItemToClipboard(view_->selectedLecture);
-    } else if (id == ID_PASTE) {
-        if (Succeeded(PasteFromClipboard(*catalogue_)) && view_)
-            view_->RefreshView();
-    }
+    if (view_)
+        view_->NewItem();
+}
+
+void ScheduleApp::WireView()
+{
+    view_->SetCatalogue(catalogue_.get());
+    view_->Web()->SetLibrary(&htmlViewer_);
+    view_->htmlViewerReady = [this] { return HtmlViewerReady(); };
+    view_->showItemEditor = [this](int kind, ScheduleItem *item) {
+        if (catalogue_)
+            ShowItemEditor(view_, *catalogue_, settings_, kind, item);
+    };
+    view_->showOptions = [this] { ShowOptionsSheet(view_, *this); };
+    view_->showDownload = [this] {
+        ShowDownloadDialog(view_, [this] {
+            if (catalogue_)
+                catalogue_->BuildCatalogue();
+        });
+    };
+    view_->showAbout = [this] { ShowAbout(*view_, !settings_.ExternalWebBrowser && htmlViewer_.IsLoaded()); };
+    QObject::connect(view_->Web(), &WebPane::LinkTapped, view_, [](const QString &href) { HandleAboutLink(href); });
+    view_->RefreshView();
 }
 
 void ScheduleApp::PostQuit()
@@ -216,12 +234,22 @@ void ScheduleApp::PostQuit()
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    ScheduleApp app(argc, argv);
-    SingleInstance instance(QStringLiteral("Quillow-") + qEnvironmentVariable("USER"));
-    if (!instance.Acquire())
-        return 0;
-    InstallQtMessageHandler();
     RegisterFonts();
+    ScheduleApp app(argc, argv);
+    InstallQtMessageHandler();
+    // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
+    SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
+    switch (instance.Acquire()) {
+    case SingleInstance::Outcome::Raised:
+        return 0;
+    case SingleInstance::Outcome::Refused:
+        return 1;
+    case SingleInstance::Outcome::Acquired:
+        break;
+    }
+    if (const QString problem = RegistryProblem(); !problem.isEmpty())
+        ShowMessage(problem, MsgIcon::Warning);
+    ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
     if (!app.InitInstance())
         return 1;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {

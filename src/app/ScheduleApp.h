@@ -17,8 +17,8 @@ class ScheduleView;
 
 // The application object: start-up, the settings, the palette, the object
 // store that holds the local databases, the catalogue of all databases, and
-// the commands new item and help.
-class ScheduleApp : public QApplication, public CommandTarget {
+// the commands new item and help; every item command is the view's.
+class ScheduleApp : public QApplication, public TableCommandTarget<ScheduleApp> {
     Q_OBJECT
 public:
     ScheduleApp(int &argc, char **argv);
@@ -56,12 +56,16 @@ public:
     // application replace it.
     void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
-    bool HandlesCommand(int id) const override;
-    void RunCommand(int id) override;
+protected:
+    std::span<const CommandRow<ScheduleApp>> CommandRows() const override;
 
 private:
     void PostQuit();
     void BuildCatalogue();
+    // Gives the view what it reaches through the application: the catalogue,
+    // the viewer module.
+    void WireView();
+    void NewItem();
 
     std::unique_ptr<CMainFrame> frame_;
     ScheduleView *view_ = nullptr;

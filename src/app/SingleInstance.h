@@ -5,24 +5,42 @@
 
 class QLocalServer;
 
-// One running copy per user: the first start holds a lock file and listens;
-// a later start asks the running one to come forward and ends.
+// One running copy per data folder, whatever the login: the first start
+// holds a lock file in the folder and listens on a socket beside it; a later
+// start asks the running one to come forward and ends. When the lock cannot
+// be taken the user is told why (the lock file, the process and host that
+// hold it) and, where the holder may be gone, asked whether to go on.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    enum class Outcome {
+        Acquired, // this copy runs
+        Raised,   // another copy runs and was asked to come forward
+        Refused,  // the lock could not be had; the user has been told
+    };
+
+    // dataFolder: the folder of the data this copy writes (the object store's).
+    explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the only copy; otherwise the running copy
-    // has been asked to raise its window.
-    bool Acquire();
+    Outcome Acquire();
+
+    QString LockPath() const;
+    QString ServerName() const;
+    // How long a later start waits for the running copy to answer.
+    void SetAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
 
 signals:
     void raiseRequested();
 
 private:
+    Outcome LockHeld();
+    Outcome LockUnwritable();
+    void Listen();
     bool NotifyRunning() const;
-    QString name_;
+
+    QString folder_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer *server_ = nullptr;
+    int answerTimeoutMs_ = 5000;
 };

@@ -1,13 +1,32 @@
 #pragma once
+#include <QSize>
+#include <functional>
+
+class QWidget;
 
 // What must be settled around the application object: the zoom before it
 // exists, the fonts right after.
 
-// Sets QT_SCALE_FACTOR from the "Zoom" setting (1 to 4); without one, the
-// largest factor whose window stays within about 60 % of the screen height.
+// The largest zoom whose window stays within about 60 % of a screen of the
+// given height (logical pixels).
+int ZoomForScreenHeight(int screenHeight);
+// The zoom to use: stored (1 to 4) while the window fits the screen at it,
+// else the largest that fits; without a stored zoom, ZoomForScreenHeight.
+// An unknown screen (invalid size) takes the stored zoom, else 1.
+int ChooseZoom(int stored, QSize screen);
+// The primary screen's available size in logical pixels, asked of the X
+// server directly (no application object); invalid when the program will
+// not run on X or the server cannot be reached.
+QSize PlatformScreenSize();
+
+// Sets QT_SCALE_FACTOR from ChooseZoom before the application object exists.
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
-// The largest zoom for a screen of the given height in pixels.
-int ZoomForScreenHeight(int screenHeight);
-// Registers the metric-compatible Tahoma face when it is installed.
+// Registers the metric-compatible Tahoma face when it is installed; before
+// the application object exists.
 void RegisterFonts();
+
+// For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
+// "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,
+// and quits. Without the variable nothing changes.
+void ReportFirstFrameIfAsked(std::function<QWidget *()> window);

@@ -1,12 +1,10 @@
 #include "model/DateTime.h"
 
 #include <algorithm>
-#include <array>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -17,38 +15,26 @@ DateTime ClampToDateTime(long long seconds)
     return static_cast<DateTime>(std::clamp<long long>(seconds, 0, kMaxDateTime));
 }
 
-bool IsLeapYear(int y)
+long long FloorDiv(long long a, long long b)
 {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return a / b - (a % b != 0 && (a % b < 0) != (b < 0));
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date.
-long long DaysFromCivil(int year, int month, int day)
+// Days from 1970-01-01 to a proleptic Gregorian date, month 1..12.
+long long DaysFromCivil(long long year, int month, int day)
 {
     year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long era = FloorDiv(year, 400);
     const long long yoe = year - era * 400;
     const long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
 }
 
-int DaysInMonth(int y, int m)
+// mktime of normalised fields; nullopt when it cannot represent them (its -1
+// is also a real second, 1969-12-31 23:59:59 UTC).
+std::optional<long long> MkTime(const std::tm &fields)
 {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-// mktime with the fields normalised; nullopt when it cannot represent them
-// (its -1 is also a real second, 1969-12-31 23:59:59 UTC).
-std::optional<long long> MkTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
+    std::tm tm = fields;
     tm.tm_isdst = -1;
     tm.tm_wday = -1; // set by a successful call
     const std::time_t result = std::mktime(&tm);
@@ -57,68 +43,50 @@ std::optional<long long> MkTime(int year, int month, int day, int hour, int minu
     return static_cast<long long>(result);
 }
 
-// Local midnights of recently seen days. mktime consults the zone files on
-// every call; a document holds thousands of dates on few distinct days.
-// A day whose offset from UTC changes (a daylight-saving switch) is not kept.
-class MidnightCache {
-public:
-    // The local midnight of a day of exactly 86400 seconds.
-    std::optional<long long> Midnight(int year, int month, int day)
-    {
-        ResetOnZoneChange();
-        const long long key = DaysFromCivil(year, month, day);
-        Entry &e = entries_[static_cast<std::size_t>(key) % entries_.size()];
-        if (!e.filled || e.key != key) {
-            const auto midnight = MkTime(year, month, day, 0, 0, 0);
-            const auto next = MkTime(year, month, day + 1, 0, 0, 0);
-            e = {key, true, midnight && next && *next - *midnight == 86400 ? midnight : std::nullopt};
-        }
-        return e.midnight;
+template <class Char> bool IsSpace(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The number rule, for UTF-16 and UTF-8 text alike.
+template <class Char> int LeadingInt(const Char *p, const Char *end)
+{
+    while (p < end && IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        value = std::min(value * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
+    return static_cast<int>(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
+}
+
+// The six comma-separated fields; empty or missing pieces keep the default.
+template <class Char> DateTime ParseFields(const Char *p, const Char *end)
+{
+    int f[6] = {1988, 1, 1, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        const Char *comma = std::find(p, end, Char(','));
+        if (comma != p)
+            f[i] = LeadingInt(p, comma);
+        if (comma == end)
+            break;
+        p = comma + 1;
     }
-
-private:
-    struct Entry {
-        long long key = 0;
-        bool filled = false;
-        std::optional<long long> midnight;
-    };
-
-    void ResetOnZoneChange()
-    {
-        const char *tz = std::getenv("TZ");
-        if (tz ? (zoneSet_ && zone_ == tz) : !zoneSet_)
-            return;
-        zoneSet_ = tz != nullptr;
-        zone_ = tz ? tz : "";
-        entries_.fill({});
-    }
-
-    std::array<Entry, 4096> entries_{}; // consecutive days never collide
-    bool zoneSet_ = false;
-    std::string zone_;
-};
+    return MakeLocalDateTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
 
 } // namespace
 
 int ParseLeadingInt(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n'
-                               || text[i] == u'\r' || text[i] == u'\v' || text[i] == u'\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    return LeadingInt(text.utf16(), text.utf16() + text.size());
+}
+
+int ParseLeadingInt(std::string_view utf8)
+{
+    return LeadingInt(utf8.data(), utf8.data() + utf8.size());
 }
 
 CalendarFields LocalFields(DateTime t)
@@ -139,46 +107,58 @@ CalendarFields LocalFields(DateTime t)
 
 DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, int second)
 {
-    // Bound every field so that mktime's own arithmetic cannot overflow; the
-    // bounds lie far outside what the 32-bit result can hold anyway.
-    static constexpr int kFieldLimit = 10000000;
-    auto bound = [](int v) { return std::clamp(v, -kFieldLimit, kFieldLimit); };
-    // Years beyond the range are settled here: mktime cannot represent them all.
-    if (year > 2200) return static_cast<DateTime>(kMaxDateTime);
-    if (year < 1800) return 0;
-    const bool inRange = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month)
-                         && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-    if (inRange) {
-        static thread_local MidnightCache cache;
-        if (const auto midnight = cache.Midnight(year, month, day))
-            return ClampToDateTime(*midnight + hour * 3600 + minute * 60 + second);
-    }
-    const auto result = MkTime(year, bound(month), bound(day), bound(hour), bound(minute), bound(second));
+    // The fields as one count of local seconds, as if the zone were UTC; 64
+    // bits hold every combination of int fields.
+    const long long months = static_cast<long long>(month) - 1;
+    const long long y = year + FloorDiv(months, 12);
+    const int m = static_cast<int>(months - FloorDiv(months, 12) * 12) + 1;
+    const long long local = (DaysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600LL + minute * 60LL + second;
+    // No zone is more than a day away from UTC.
+    constexpr long long kDay = 86400;
+    if (local < -kDay)
+        return 0;
+    if (local > kMaxDateTime + kDay)
+        return static_cast<DateTime>(kMaxDateTime);
+    // The calendar's own fields of that local moment, for the zone's rules.
+    const std::time_t asUtc = static_cast<std::time_t>(local);
+    std::tm fields{};
+    gmtime_r(&asUtc, &fields);
+    const auto result = MkTime(fields);
     if (!result)
-        return year >= 1970 ? static_cast<DateTime>(kMaxDateTime) : 0;
+        return local >= 0 ? static_cast<DateTime>(kMaxDateTime) : 0;
     return ClampToDateTime(*result);
+}
+
+int FormatDateTime(DateTime t, char (&out)[72])
+{
+    const CalendarFields f = LocalFields(t);
+    const int values[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+    char *p = out;
+    char *const end = out + sizeof out - 1;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            *p++ = ',';
+        p = std::to_chars(p, end, values[i]).ptr;
+    }
+    *p = '\0';
+    return static_cast<int>(p - out);
 }
 
 QString FormatDateTime(DateTime t)
 {
-    const CalendarFields f = LocalFields(t);
-    return QStringLiteral("%1,%2,%3,%4,%5,%6")
-        .arg(f.year).arg(f.month).arg(f.day).arg(f.hour).arg(f.minute).arg(f.second);
+    char text[72];
+    const int length = FormatDateTime(t, text);
+    return QString::fromLatin1(text, length);
 }
 
 DateTime ParseDateTime(QStringView text)
 {
-    int fields[6] = {1988, 1, 1, 0, 0, 0};
-    qsizetype pos = 0;
-    for (int i = 0; i < 6 && pos <= text.size(); ++i) {
-        qsizetype comma = text.indexOf(u',', pos);
-        if (comma < 0) comma = text.size();
-        const QStringView piece = text.mid(pos, comma - pos);
-        if (!piece.isEmpty())
-            fields[i] = ParseLeadingInt(piece);
-        pos = comma + 1;
-    }
-    return MakeLocalDateTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    return ParseFields(text.utf16(), text.utf16() + text.size());
+}
+
+DateTime ParseDateTimeUtf8(std::string_view text)
+{
+    return ParseFields(text.data(), text.data() + text.size());
 }
 
 int SecondsOfDay(DateTime t)

@@ -3,6 +3,9 @@
 #include "model/DatabaseHost.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
+#include "storage/xml/DatabaseXml.h"
+
+#include <pugixml.hpp>
 
 ScheduleDatabase::~ScheduleDatabase()
 {
@@ -17,6 +20,16 @@ HRESULT ScheduleDatabase::Rename(const QString &newKey)
     if (host && host->DefaultDatabase() == this)
         host->SetDefaultDatabase(this);
     return Save();
+}
+
+HRESULT ScheduleDatabase::LoadDocument(const pugi::xml_document &document)
+{
+    return LoadScheduleDocument(*this, document);
+}
+
+std::unique_ptr<pugi::xml_document> ScheduleDatabase::BuildDocument(HRESULT *result)
+{
+    return BuildScheduleDocument(*this, result);
 }
 
 void ScheduleDatabase::DetachAll()

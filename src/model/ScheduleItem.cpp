@@ -1,6 +1,6 @@
 #include "model/ScheduleItem.h"
 
-#include "model/ItemLists.h"
+#include "model/ScheduleDatabase.h"
 
 void ScheduleItem::SaveDatabases()
 {
@@ -9,26 +9,4 @@ void ScheduleItem::SaveDatabases()
     if (previousDatabase)
         previousDatabase->Save();
     previousDatabase = nullptr;
-}
-
-void Course::MoveToDatabase(ScheduleDatabase *target) { ItemLists::MoveToDatabase(this, target); }
-void Course::AddToDatabase(ScheduleDatabase *target) { ItemLists::AddToDatabase(this, target); }
-void Course::Delete() { ItemLists::Delete(this); }
-
-void Lecture::MoveToDatabase(ScheduleDatabase *target) { ItemLists::MoveToDatabase(this, target); }
-void Lecture::AddToDatabase(ScheduleDatabase *target) { ItemLists::AddToDatabase(this, target); }
-void Lecture::Delete() { ItemLists::Delete(this); }
-
-void Task::MoveToDatabase(ScheduleDatabase *target) { ItemLists::MoveToDatabase(this, target); }
-void Task::AddToDatabase(ScheduleDatabase *target) { ItemLists::AddToDatabase(this, target); }
-void Task::Delete() { ItemLists::Delete(this); }
-
-Course *Lecture::FindCourse() const
-{
-    if (!database)
-        return nullptr;
-    for (Course *c : database->courses)
-        if (c->name == course)
-            return c;
-    return nullptr;
 }

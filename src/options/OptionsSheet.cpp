@@ -120,7 +120,7 @@ void ShowOptionsSheet(QWidget *parent, ScheduleApp &app)
     ScheduleView *view = app.View();
     if (!view)
         return;
-    if (courseLinks != app.Settings().ExtCourseView && view->viewMode == ScheduleView::CourseList)
+    if (courseLinks != app.Settings().ExtCourseView && view->Mode() == ScheduleView::CourseList)
         RebuildCourseList(*view);
     view->RefreshView();
     view->update();

@@ -1,11 +1,21 @@
 #include "platform/ObjectStore.h"
 
+#include "platform/StringTable.h"
+#include "res/StringIds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +67,22 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
+QString SystemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString SqliteError(sqlite3 *db)
+{
+    return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db)));
+}
+
 int QueryInt(sqlite3 *db, const char *sql, bool *ok)
 {
     Statement s(db, sql);
@@ -94,70 +120,190 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int column, quint32 propertyId)
     }
 }
 
+
+QString QueryText(sqlite3 *db, const char *sql)
+{
+    Statement s(db, sql);
+    if (s.step() != SQLITE_ROW)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)));
+}
+
+// Opens the file and checks that it is ours; null with the reason otherwise.
+sqlite3 *OpenOurs(const QByteArray &name, int flags, QString *error)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, ObjectStore::kBusyTimeoutMs);
+        if (IsOurStore(db))
+            return db;
+        const int rc = sqlite3_errcode(db);
+        // A failed query says why; a query that worked found another file.
+        SetError(error, rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE
+                            ? SqliteError(db)
+                            : LoadString(IDS_REASON_NOT_OUR_STORE));
+    } else {
+        SetError(error, db ? SqliteError(db) : LoadString(IDS_REASON_OUT_OF_MEMORY));
+    }
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+// A store that may not be written: the file or its folder is not writable.
+bool Unwritable(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(file.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0;
+}
+
 } // namespace
 
-ObjectStore::ObjectStore(sqlite3 *db, const QString &path) : db_(db), path_(path) {}
+ObjectStore::ObjectStore(sqlite3 *db, const QString &path, bool readOnly)
+    : db_(db), path_(path), readOnly_(readOnly) {}
 
 ObjectStore::~ObjectStore()
 {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<ObjectStore> ObjectStore::Open(const QString &path, int *error)
+QString ObjectStore::LastError() const
 {
-    auto fail = [error](int code) {
-        if (error) *error = code;
+    return SqliteError(db_);
+}
+
+std::unique_ptr<ObjectStore> ObjectStore::Open(const QString &path, int *code, QString *error)
+{
+    auto fail = [code, error](int c, const QString &why) {
+        if (code) *code = c;
+        SetError(error, why);
         return nullptr;
     };
-    if (!QFileInfo(path).isFile())
-        return fail(QFileInfo::exists(path) ? NotAStore : NotFound);
-    sqlite3 *db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return fail(NotAStore);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? NotFound : NotAStore, SystemError(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(NotAStore, LoadString(IDS_REASON_NOT_REGULAR));
+    if (st.st_size == 0)
+        return fail(NotFound, LoadString(IDS_REASON_EMPTY_FILE));
+
+    const bool readOnly = Unwritable(path);
+    QString why;
+    sqlite3 *db = OpenOurs(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &why);
+    if (!db && readOnly) {
+        // A write-ahead log store in a folder that cannot take its index
+        // file opens only as immutable; nothing writes it here anyway.
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        db = OpenOurs(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     }
-    sqlite3_busy_timeout(db, 5000);
-    if (!IsOurStore(db)) {
-        sqlite3_close_v2(db);
-        return fail(NotAStore);
+    if (!db)
+        return fail(NotAStore, why);
+    std::unique_ptr<ObjectStore> store(new ObjectStore(db, path, readOnly));
+    if (!readOnly) {
+        // Only now that the file is known to be ours may anything write to it.
+        if (QueryText(db, "PRAGMA journal_mode = WAL").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return fail(NotAStore, FormatString(IDS_REASON_NO_WAL, {store->LastError()}));
+        QString pragmaError;
+        if (!store->Exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
+                         // Old documents need not be zeroed page by page; free pages are reused.
+                         "PRAGMA secure_delete = FAST;", &pragmaError))
+            return fail(NotAStore, pragmaError);
     }
-    std::unique_ptr<ObjectStore> store(new ObjectStore(db, path));
-    // Only now that the file is known to be ours may anything write to it.
-    store->Exec("PRAGMA journal_mode = WAL");
-    store->Exec("PRAGMA synchronous = NORMAL");
-    store->Exec("PRAGMA foreign_keys = ON");
-    // Old documents need not be zeroed page by page; free pages are reused.
-    store->Exec("PRAGMA secure_delete = FAST");
-    if (error) *error = NoError;
+    if (code) *code = NoError;
     return store;
 }
 
-bool ObjectStore::Create(const QString &path)
+namespace {
+
+// Moves the finished store into place without replacing anything but an
+// empty file that `emptyTarget` says was there.
+bool PlaceStore(const QByteArray &temp, const QByteArray &target, bool emptyTarget, QString *error)
 {
-    if (QFileInfo::exists(path))
+    if (emptyTarget) {
+        struct stat st {};
+        if (::stat(target.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size != 0)) {
+            SetError(error, SystemError(EEXIST));
+            return false;
+        }
+        if (::rename(temp.constData(), target.constData()) != 0) {
+            SetError(error, SystemError(errno));
+            return false;
+        }
+        return true;
+    }
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        SetError(error, SystemError(errno));
         return false;
+    }
+    // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
+    if (::link(temp.constData(), target.constData()) != 0) {
+        SetError(error, SystemError(errno));
+        return false;
+    }
+    ::unlink(temp.constData());
+    return true;
+}
+
+} // namespace
+
+bool ObjectStore::Create(const QString &path, QString *error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    bool emptyTarget = false;
+    if (::stat(target.constData(), &st) == 0) {
+        emptyTarget = S_ISREG(st.st_mode) && st.st_size == 0;
+        if (!emptyTarget) {
+            SetError(error, SystemError(EEXIST));
+            return false;
+        }
+    }
+    QByteArray temp = target + ".new-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        SetError(error, SystemError(errno));
+        return false;
+    }
+    ::close(fd);
     sqlite3 *db = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const bool ok = rc == SQLITE_OK && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close_v2(db);
+    bool ok = sqlite3_open_v2(temp.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+              && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok)
-        Destroy(path);
+        SetError(error, db ? SqliteError(db) : LoadString(IDS_REASON_OUT_OF_MEMORY));
+    sqlite3_close_v2(db);
+    ok = ok && PlaceStore(temp, target, emptyTarget, error);
+    // Only the file made here is removed; whatever is at the path stays.
+    if (!ok) {
+        ::unlink(temp.constData());
+        ::unlink((temp + "-journal").constData());
+    }
     return ok;
 }
 
-bool ObjectStore::Destroy(const QString &path)
+bool ObjectStore::Destroy(const QString &path, QString *error)
 {
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-    QFile::remove(path);
-    return !QFileInfo::exists(path);
+    bool ok = true;
+    for (const char *suffix : {"-journal", "-wal", "-shm", ""}) {
+        const QByteArray name = QFile::encodeName(path + QLatin1String(suffix));
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+            if (ok)
+                SetError(error, SystemError(errno));
+            ok = false;
+        }
+    }
+    return ok;
 }
 
-bool ObjectStore::Exec(const char *sql)
+bool ObjectStore::Exec(const char *sql, QString *error)
 {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    SetError(error, LastError());
+    return false;
 }
 
 void ObjectStore::SeekFirst()
@@ -165,34 +311,46 @@ void ObjectStore::SeekFirst()
     position_ = 0;
 }
 
-bool ObjectStore::SeekTo(quint32 recordId)
+bool ObjectStore::SeekTo(RecordId recordId, QString *error)
 {
     Statement s(db_, "SELECT 1 FROM records WHERE id = ?");
-    if (!s.bind(1, recordId) || s.step() != SQLITE_ROW)
+    const int rc = s.bind(1, recordId) ? s.step() : SQLITE_ERROR;
+    if (rc != SQLITE_ROW) {
+        SetError(error, rc == SQLITE_DONE ? LoadString(IDS_REASON_NO_RECORD) : LastError());
         return false;
+    }
     position_ = recordId;
     return true;
 }
 
-bool ObjectStore::ReadNext(quint32 *recordId, Properties *properties)
+bool ObjectStore::ReadNext(RecordId *recordId, Properties *properties, QString *error)
 {
+    SetError(error, QString());
     Statement next(db_, "SELECT id FROM records WHERE id >= ? ORDER BY id LIMIT 1");
-    if (!next.bind(1, position_) || next.step() != SQLITE_ROW)
+    const int found = next.bind(1, position_) ? next.step() : SQLITE_ERROR;
+    if (found != SQLITE_ROW) {
+        if (found != SQLITE_DONE)
+            SetError(error, LastError());
         return false;
+    }
     const qint64 id = sqlite3_column_int64(next.get(), 0);
     Statement props(db_, "SELECT propid, value FROM properties WHERE record = ? ORDER BY seq");
-    if (!props.bind(1, id))
+    if (!props.bind(1, id)) {
+        SetError(error, LastError());
         return false;
+    }
     Properties read;
     int rc;
     while ((rc = props.step()) == SQLITE_ROW) {
         const quint32 propertyId = quint32(sqlite3_column_int64(props.get(), 0));
         read.append({propertyId, ColumnValue(props.get(), 1, propertyId)});
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        SetError(error, LastError());
         return false;
+    }
     position_ = id + 1;
-    if (recordId) *recordId = quint32(id);
+    if (recordId) *recordId = id;
     if (properties) *properties = std::move(read);
     return true;
 }
@@ -218,13 +376,13 @@ bool BindValue(Statement &s, int index, const ObjectStore::Property &p, QString 
 
 } // namespace
 
-int ObjectStore::PropertyCount(quint32 recordId) const
+int ObjectStore::PropertyCount(RecordId recordId) const
 {
     Statement s(db_, "SELECT count(*) FROM properties WHERE record = ?");
     return s.bind(1, recordId) && s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
 }
 
-bool ObjectStore::WriteProperties(quint32 recordId, const Properties &properties)
+bool ObjectStore::WriteProperties(RecordId recordId, const Properties &properties)
 {
     // A record keeping its number of properties is updated in place, which
     // rewrites a large text's pages instead of freeing and reallocating them.
@@ -246,42 +404,68 @@ bool ObjectStore::WriteProperties(quint32 recordId, const Properties &properties
     return true;
 }
 
-quint32 ObjectStore::Write(quint32 recordId, const Properties &properties)
+ObjectStore::RecordId ObjectStore::Write(RecordId recordId, const Properties &properties, QString *error)
 {
-    if (!Exec("BEGIN IMMEDIATE"))
+    if (readOnly_) {
+        SetError(error, LoadString(IDS_REASON_STORE_READ_ONLY));
+        return 0;
+    }
+    if (!Exec("BEGIN IMMEDIATE", error))
         return 0;
     qint64 id = recordId;
     bool ok = true;
+    QString why;
     if (id == 0) {
         Statement insert(db_, "INSERT INTO records DEFAULT VALUES");
         ok = insert.step() == SQLITE_DONE;
         id = sqlite3_last_insert_rowid(db_);
-        ok = ok && id > 0 && id <= 0xFFFFFFFFLL;
+        ok = ok && id > 0;
     } else {
         Statement exists(db_, "SELECT 1 FROM records WHERE id = ?");
-        ok = exists.bind(1, id) && exists.step() == SQLITE_ROW;
+        const int rc = exists.bind(1, id) ? exists.step() : SQLITE_ERROR;
+        ok = rc == SQLITE_ROW;
+        if (rc == SQLITE_DONE)
+            why = LoadString(IDS_REASON_NO_RECORD);
     }
-    ok = ok && WriteProperties(quint32(id), properties);
-    if (!ok || !Exec("COMMIT")) {
-        Exec("ROLLBACK");
+    ok = ok && WriteProperties(id, properties);
+    if (ok)
+        ok = Exec("COMMIT", &why);
+    else if (why.isEmpty())
+        why = sqlite3_errcode(db_) == SQLITE_OK || sqlite3_errcode(db_) == SQLITE_DONE
+                  ? LoadString(IDS_REASON_BAD_PROPERTY)
+                  : LastError();
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        SetError(error, why);
         return 0;
     }
-    return quint32(id);
+    return id;
 }
 
-bool ObjectStore::Delete(quint32 recordId)
+bool ObjectStore::Delete(RecordId recordId, QString *error)
 {
-    if (!Exec("BEGIN IMMEDIATE"))
+    if (readOnly_) {
+        SetError(error, LoadString(IDS_REASON_STORE_READ_ONLY));
+        return false;
+    }
+    if (!Exec("BEGIN IMMEDIATE", error))
         return false;
     Statement props(db_, "DELETE FROM properties WHERE record = ?");
     Statement record(db_, "DELETE FROM records WHERE id = ?");
-    const bool ok = props.bind(1, recordId) && props.step() == SQLITE_DONE && record.bind(1, recordId)
-                    && record.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
-    if (!ok || !Exec("COMMIT")) {
-        Exec("ROLLBACK");
-        return false;
+    bool ok = props.bind(1, recordId) && props.step() == SQLITE_DONE && record.bind(1, recordId)
+              && record.step() == SQLITE_DONE;
+    QString why = ok ? QString() : LastError();
+    if (ok && sqlite3_changes(db_) != 1) {
+        ok = false;
+        why = LoadString(IDS_REASON_NO_RECORD);
     }
-    return true;
+    if (ok)
+        ok = Exec("COMMIT", &why);
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        SetError(error, why);
+    }
+    return ok;
 }
 
 int ObjectStore::RecordCount() const

@@ -9,11 +9,18 @@ struct sqlite3;
 // The device object store "QuillowXMLStore" on SQLite: numbered records of
 // typed properties kept in order. Reads auto-advance, so successive ReadNext
 // calls after SeekFirst enumerate every record in record order.
+//
+// Every operation that can fail takes an optional QString *error that
+// receives the reason: SQLite's own message or the system's.
 class ObjectStore {
 public:
     // Property identifier = id * 65536 + value type.
     enum PropertyType : quint32 { Int32 = 3, String = 31 };
     static constexpr quint32 PropertyId(quint32 id, PropertyType type) { return id * 65536 + type; }
+
+    // Record ids are SQLite's row ids, kept whole: a file written by another
+    // program may hold any 64-bit id.
+    using RecordId = qint64;
 
     struct Property {
         quint32 id;     // id * 65536 + type
@@ -24,41 +31,53 @@ public:
     // Error codes of Open.
     enum OpenError { NoError = 0, NotFound = 2, NotAStore = 13 };
 
-    // Opens an existing store; on failure *error is NotFound when the file is
-    // missing, NotAStore when it is not a store of ours. A file that is
-    // rejected is left byte-identical.
-    static std::unique_ptr<ObjectStore> Open(const QString &path, int *error = nullptr);
-    // A new, empty store; fails when the file exists.
-    static bool Create(const QString &path);
+    // Opens an existing store; on failure *code is NotFound when the file is
+    // missing or empty (a 0-byte file holds nothing: a creation that was cut
+    // short), NotAStore otherwise. A file that is rejected is left
+    // byte-identical. A store that cannot be written (read-only file or
+    // folder) opens read-only: see ReadOnly().
+    static std::unique_ptr<ObjectStore> Open(const QString &path, int *code = nullptr, QString *error = nullptr);
+    // A new, empty store, built aside and moved into place only when
+    // complete; fails when anything but an empty file is at the path. Never
+    // removes what it did not make.
+    static bool Create(const QString &path, QString *error = nullptr);
     // Removes the store file with its journal files.
-    static bool Destroy(const QString &path);
+    static bool Destroy(const QString &path, QString *error = nullptr);
 
     ~ObjectStore();
     ObjectStore(const ObjectStore &) = delete;
     ObjectStore &operator=(const ObjectStore &) = delete;
 
     QString Path() const { return path_; }
+    bool ReadOnly() const { return readOnly_; }
 
     void SeekFirst();
     // Positions at recordId; false when there is no such record.
-    bool SeekTo(quint32 recordId);
-    // Reads the record at the current position and moves past it; false when
-    // there is no further record or the read fails.
-    bool ReadNext(quint32 *recordId, Properties *properties);
+    bool SeekTo(RecordId recordId, QString *error = nullptr);
+    // Reads the record at the current position and moves past it. False when
+    // there is no further record (*error empty) or the read fails (*error set).
+    bool ReadNext(RecordId *recordId, Properties *properties, QString *error = nullptr);
     // Replaces the properties of recordId, or creates a record when recordId
-    // is 0. Returns the record's id, 0 on failure (nothing changed then).
-    quint32 Write(quint32 recordId, const Properties &properties);
-    bool Delete(quint32 recordId);
+    // is 0, in one transaction. Returns the record's id, 0 on failure
+    // (nothing changed then).
+    RecordId Write(RecordId recordId, const Properties &properties, QString *error = nullptr);
+    bool Delete(RecordId recordId, QString *error = nullptr);
     int RecordCount() const;
 
+    // How long a write waits for another process's lock before it fails: a
+    // moment, never long enough to freeze the window.
+    static constexpr int kBusyTimeoutMs = 250;
+
 private:
-    ObjectStore(sqlite3 *db, const QString &path);
-    bool Exec(const char *sql);
-    bool WriteProperties(quint32 recordId, const Properties &properties);
-    int PropertyCount(quint32 recordId) const;
+    ObjectStore(sqlite3 *db, const QString &path, bool readOnly);
+    bool Exec(const char *sql, QString *error = nullptr);
+    bool WriteProperties(RecordId recordId, const Properties &properties);
+    int PropertyCount(RecordId recordId) const;
+    QString LastError() const;
 
     sqlite3 *db_;
     QString path_;
+    bool readOnly_;
     qint64 position_ = 0; // smallest record id the next read may return
 };
 

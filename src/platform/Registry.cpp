@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QSettings>
 
 namespace {
@@ -15,17 +17,26 @@ QString KeyOf(const QString &name)
     return key;
 }
 
-QSettings Store()
+QVariant Value(const QString &name)
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
-                     QStringLiteral("Quillow"));
+    QSettings *settings = SettingsFile::Instance().Reader();
+    return settings ? settings->value(KeyOf(name)) : QVariant();
+}
+
+void Write(const QString &name, const QVariant &value)
+{
+    SettingsFile &file = SettingsFile::Instance();
+    if (QSettings *settings = file.Writer()) {
+        settings->setValue(KeyOf(name), value);
+        file.Flush();
+    }
 }
 
 } // namespace
 
 int RegReadInt(const QString &name, int defaultValue)
 {
-    const QVariant value = Store().value(KeyOf(name));
+    const QVariant value = Value(name);
     if (!value.isValid())
         return defaultValue;
     bool ok = false;
@@ -38,30 +49,43 @@ int RegReadInt(const QString &name, int defaultValue)
 
 QString RegReadString(const QString &name)
 {
-    const QVariant value = Store().value(KeyOf(name));
-    return value.isValid() ? value.toString() : QString();
+    const QVariant value = Value(name);
+    if (!value.isValid())
+        return QString();
+    // A hand-written "a,b" without quotes comes back from QSettings as a list;
+    // the program means the text as it was written.
+    if (value.typeId() == QMetaType::QStringList)
+        return SettingsFile::Instance().RawText(KeyOf(name), value.toStringList());
+    return value.toString();
 }
 
 bool RegHasValue(const QString &name)
 {
-    return Store().contains(KeyOf(name));
+    QSettings *settings = SettingsFile::Instance().Reader();
+    return settings && settings->contains(KeyOf(name));
 }
 
 void RegWriteInt(const QString &name, int value)
 {
-    QSettings s = Store();
-    s.setValue(KeyOf(name), value);
-    s.sync();
+    Write(name, value);
 }
 
 void RegWriteString(const QString &name, const QString &text)
 {
-    QSettings s = Store();
-    s.setValue(KeyOf(name), text);
-    s.sync();
+    Write(name, text);
 }
 
 QString RegistryFilePath()
 {
-    return Store().fileName();
+    return SettingsFile::Instance().Path();
+}
+
+QString RegistryProblem()
+{
+    return SettingsFile::Instance().Problem();
+}
+
+int RegistryLoadCount()
+{
+    return SettingsFile::Instance().LoadCount();
 }

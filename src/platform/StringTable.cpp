@@ -1,5 +1,8 @@
 #include "platform/StringTable.h"
 
+#include "res/StringIds.h"
+
+#include <QDir>
 #include <QFile>
 #include <QHash>
 
@@ -57,4 +60,36 @@ QString LoadString(int id)
 bool HasString(int id)
 {
     return Table().contains(id);
+}
+
+QString FormatText(const QString &format, const QStringList &args)
+{
+    QString out;
+    out.reserve(format.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd')
+            && next < args.size()) {
+            out += args[next++];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString FormatString(int id, const QStringList &args)
+{
+    return FormatText(LoadString(id), args);
+}
+
+QString FailureText(int id, const QString &where, const QString &why)
+{
+    if (why.isEmpty())
+        return LoadString(id);
+    if (where.isEmpty())
+        return FormatString(IDS_FAILURE_REASON, {LoadString(id), why});
+    return FormatString(IDS_FAILURE_DETAIL, {LoadString(id), QDir::toNativeSeparators(where), why});
 }

@@ -1,9 +1,9 @@
 #include "storage/DatabaseCatalogue.h"
 
-#include "platform/SettingsTable.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
+#include "platform/SettingsTable.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DeviceDatabase.h"
@@ -11,9 +11,14 @@
 #include "storage/FileDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <cerrno>
+#include <dirent.h>
 
 DatabaseCatalogue::DatabaseCatalogue(std::shared_ptr<ObjectStore> store) : store_(std::move(store)) {}
 
@@ -25,8 +30,6 @@ DatabaseCatalogue::~DatabaseCatalogue()
 void DatabaseCatalogue::Clear()
 {
     default_ = nullptr;
-    for (ScheduleDatabase *db : databases_)
-        delete db;
     databases_.clear();
 }
 
@@ -36,11 +39,118 @@ void DatabaseCatalogue::Refresh() const
         refreshView_();
 }
 
-void DatabaseCatalogue::Mark(ScheduleDatabase *database, const QString &defaultKey)
+std::vector<ScheduleDatabase *> DatabaseCatalogue::Databases() const
 {
-    if (!defaultKey.isEmpty() && defaultKey == database->key)
+    std::vector<ScheduleDatabase *> out;
+    out.reserve(databases_.size());
+    for (const auto &db : databases_)
+        out.push_back(db.get());
+    return out;
+}
+
+StoredDatabase *DatabaseCatalogue::Adopt(std::unique_ptr<StoredDatabase> database)
+{
+    database->host = this;
+    databases_.push_back(std::move(database));
+    return databases_.back().get();
+}
+
+StoredDatabase *DatabaseCatalogue::Stored(const ScheduleDatabase *database) const
+{
+    for (const auto &db : databases_)
+        if (db.get() == database)
+            return db.get();
+    return nullptr;
+}
+
+void DatabaseCatalogue::Skip(const QString &what, const QString &why, const QString &key)
+{
+    skipped_.push_back({what, why, key});
+}
+
+void DatabaseCatalogue::Mark(ScheduleDatabase *database)
+{
+    if (!defaultKey_.isEmpty() && defaultKey_ == database->key)
         default_ = database;
     database->active = usedList_.split(u',').contains(database->key);
+}
+
+void DatabaseCatalogue::LoadDeviceDatabases()
+{
+    if (!store_)
+        return;
+    store_->SeekFirst();
+    for (;;) {
+        auto db = std::make_unique<DeviceDatabase>(store_);
+        QString error;
+        const DeviceDatabase::Next next = db->LoadNext(&error);
+        if (next == DeviceDatabase::Next::End) {
+            if (!error.isEmpty())
+                Skip(store_->Path(), error);
+            return;
+        }
+        if (next == DeviceDatabase::Next::Broken) {
+            // Left as it is in the store; the records after it still count.
+            Skip(FormatString(IDS_SKIPPED_RECORD, {QString::number(db->recordId), db->key}), error, db->key);
+            continue;
+        }
+        Mark(Adopt(std::move(db)));
+    }
+}
+
+namespace {
+
+// The *.xml names of a folder as the file system lists them, as raw bytes:
+// a name that is not UTF-8 must be seen to be reported.
+bool ListXmlNames(const QString &folder, QList<QByteArray> *names, int *error)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        *error = errno;
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith('.') && name.endsWith(".xml"))
+            names->append(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool IsUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+void DatabaseCatalogue::LoadFileDatabases()
+{
+    const QString folder = DocumentsFolder();
+    QList<QByteArray> names;
+    int error = 0;
+    if (!ListXmlNames(folder, &names, &error)) {
+        if (error != ENOENT) // not made yet: nothing to list
+            Skip(folder, qt_error_string(error));
+        return;
+    }
+    for (const QByteArray &name : names) {
+        const QString path = folder + QDir::separator() + QFile::decodeName(name);
+        if (!IsUtf8(name)) {
+            Skip(path, LoadString(IDS_REASON_BAD_FILE_NAME));
+            continue;
+        }
+        auto db = std::make_unique<FileDatabase>(QFile::decodeName(name));
+        QString why;
+        if (Failed(db->LoadStore(&why))) {
+            Skip(path, why, path);
+            continue;
+        }
+        Mark(Adopt(std::move(db)));
+    }
 }
 
 void DatabaseCatalogue::BuildCatalogue()
@@ -48,37 +158,32 @@ void DatabaseCatalogue::BuildCatalogue()
     if (beforeRebuild_)
         beforeRebuild_();
     Clear();
-    const QString defaultKey = ReadTextSetting(Setting::DefaultDB);
+    skipped_.clear();
+    defaultKey_ = ReadTextSetting(Setting::DefaultDB);
     usedList_ = ReadTextSetting(Setting::UsedDatabases);
-
-    if (store_) {
-        store_->SeekFirst();
-        for (;;) {
-            auto db = std::make_unique<DeviceDatabase>(store_);
-            if (Failed(db->Load()))
-                break;
-            db->host = this;
-            Mark(db.get(), defaultKey);
-            databases_.push_back(db.release());
-        }
-    }
-
-    const QStringList files = QDir(DocumentsFolder())
-        .entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Unsorted);
-    for (const QString &file : files) {
-        auto db = std::make_unique<FileDatabase>(file);
-        if (Failed(db->Load()))
-            continue;
-        db->host = this;
-        Mark(db.get(), defaultKey);
-        databases_.push_back(db.release());
-    }
-
+    LoadDeviceDatabases();
+    LoadFileDatabases();
     if (databases_.empty())
         CreateDefaultDatabase();
-    if (!default_ && !databases_.empty())
-        SetDefaultDatabase(databases_.front());
+    ChooseDefault();
     Refresh();
+}
+
+void DatabaseCatalogue::ChooseDefault()
+{
+    if (default_ || databases_.empty())
+        return;
+    // A recorded default that is only skipped this time (a broken record or
+    // file) stays recorded: the first database stands in without rewriting
+    // "DefaultDB" and "UsedDatabases" away from it.
+    for (const SkippedEntry &s : skipped_) {
+        if (!defaultKey_.isEmpty() && s.key == defaultKey_) {
+            default_ = databases_.front().get();
+            default_->active = true;
+            return;
+        }
+    }
+    SetDefaultDatabase(databases_.front().get());
 }
 
 void DatabaseCatalogue::CreateDefaultDatabase()
@@ -86,25 +191,36 @@ void DatabaseCatalogue::CreateDefaultDatabase()
     auto db = std::make_unique<DeviceDatabase>(store_);
     db->key = LoadString(IDS_DEFAULT_DATABASE_NAME);
     db->host = this;
-    if (Failed(db->Save())) {
-        ShowMessage(IDS_ERR_SAVE, MsgIcon::Stop);
+    QString error;
+    if (Failed(db->SaveQuietly(&error))) {
+        ShowMessage(FailureText(IDS_ERR_SAVE, db->StoreLocation(), error), MsgIcon::Stop);
         return;
     }
-    databases_.push_back(db.release());
+    Adopt(std::move(db));
+}
+
+void DatabaseCatalogue::ReportSkipped() const
+{
+    if (skipped_.empty())
+        return;
+    QStringList lines;
+    for (const SkippedEntry &s : skipped_)
+        lines << FormatString(IDS_SKIPPED_ENTRY, {QDir::toNativeSeparators(s.what), s.why});
+    ShowMessage(FormatString(IDS_SKIPPED_LIST, {lines.join(u'\n')}), MsgIcon::Warning);
 }
 
 ScheduleDatabase *DatabaseCatalogue::FindDatabase(const QString &displayName) const
 {
-    for (ScheduleDatabase *db : databases_)
+    for (const auto &db : databases_)
         if (db->GetDisplayName() == displayName)
-            return db;
+            return db.get();
     return nullptr;
 }
 
 QString DatabaseCatalogue::ActiveDatabaseNames() const
 {
     QStringList names;
-    for (const ScheduleDatabase *db : databases_)
+    for (const auto &db : databases_)
         if (db->active)
             names << db->GetDisplayName();
     return names.join(u',');
@@ -114,7 +230,7 @@ QString DatabaseCatalogue::ActiveCourseNames() const
 {
     QStringList names;
     QSet<QString> seen;
-    for (const ScheduleDatabase *db : databases_) {
+    for (const auto &db : databases_) {
         if (!db->active)
             continue;
         for (const Course *c : db->courses)
@@ -141,7 +257,7 @@ void DatabaseCatalogue::SetDatabaseActive(ScheduleDatabase *database, bool on)
         return;
     database->active = on;
     QStringList keys;
-    for (const ScheduleDatabase *db : databases_)
+    for (const auto &db : databases_)
         if (db->active)
             keys << db->key;
     usedList_ = keys.join(u',');
@@ -163,4 +279,36 @@ bool DatabaseCatalogue::NameInUse(const QString &name, bool asFile) const
     if (FindDatabase(name))
         return true;
     return asFile && QFileInfo::exists(FileDatabase::SavePath(name));
+}
+
+int DatabaseCatalogue::FileConflict(const QString &path, const ScheduleDatabase *self) const
+{
+    for (const auto &db : databases_)
+        if (db.get() != self && db->key == path)
+            return IDS_ERR_FILE_OF_OTHER_DATABASE;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return 0;
+    if (self) {
+        const auto *file = dynamic_cast<const FileDatabase *>(self);
+        if (file && file->MayWrite(path))
+            return 0;
+    }
+    return IDS_ERR_FILE_NOT_SCHEDULE;
+}
+
+bool DatabaseCatalogue::RefuseName(const QString &name, bool asFile) const
+{
+    if (FindDatabase(name)) {
+        ShowMessage(IDS_ERR_NAME_EXISTS, MsgIcon::Stop);
+        return true;
+    }
+    if (!asFile)
+        return false;
+    const QString path = FileDatabase::SavePath(name);
+    if (const int message = FileConflict(path, nullptr)) {
+        ShowMessage(FormatString(message, {QDir::toNativeSeparators(path)}), MsgIcon::Stop);
+        return true;
+    }
+    return false;
 }

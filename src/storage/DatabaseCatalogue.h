@@ -10,6 +10,7 @@ class CatalogueDialogs;
 class ObjectStore;
 class QObject;
 class ScheduleDatabase;
+class StoredDatabase;
 
 // Every schedule database on the machine: the object store's records, then
 // the XML files of the documents folder, then databases added while running.
@@ -36,11 +37,22 @@ public:
     // Destroys every database and loads them all again from the stores.
     void BuildCatalogue();
 
-    const std::vector<ScheduleDatabase *> &Databases() const { return databases_; }
+    std::vector<ScheduleDatabase *> Databases() const;
     ScheduleDatabase *FindDatabase(const QString &displayName) const;
     QString ActiveDatabaseNames() const;
     QString ActiveCourseNames() const;
     QString UsedList() const { return usedList_; }
+
+    // What the last build left out, and why: files and records that do not
+    // load (each left untouched), an unreadable folder or store.
+    struct SkippedEntry {
+        QString what; // a file's path, or a record and its name
+        QString why;
+        QString key; // the key the database would have had, when known
+    };
+    const std::vector<SkippedEntry> &Skipped() const { return skipped_; }
+    // One message listing every skipped entry; nothing when none was.
+    void ReportSkipped() const;
 
     ScheduleDatabase *DefaultDatabase() const override { return default_; }
     void SetDefaultDatabase(ScheduleDatabase *database) override;
@@ -58,18 +70,33 @@ public:
     // A database of that display name exists, or (for a file) a file of that
     // name that no database holds, which a new database must not replace.
     bool NameInUse(const QString &name, bool asFile) const;
+    // NameInUse, telling the user what is in the way: a database of that
+    // name (65035) or a file that is not a schedule database. True when the
+    // name is refused.
+    bool RefuseName(const QString &name, bool asFile) const;
 
 private:
     void Clear();
-    void Mark(ScheduleDatabase *database, const QString &defaultKey);
+    void LoadDeviceDatabases();
+    void LoadFileDatabases();
+    void Skip(const QString &what, const QString &why, const QString &key = QString());
+    // The one way into the list: takes ownership and appends.
+    StoredDatabase *Adopt(std::unique_ptr<StoredDatabase> database);
+    StoredDatabase *Stored(const ScheduleDatabase *database) const;
+    void Mark(ScheduleDatabase *database);
+    void ChooseDefault();
     void CreateDefaultDatabase();
-    std::unique_ptr<ScheduleDatabase> MakeDatabase(const QString &name, bool asFile);
+    std::unique_ptr<StoredDatabase> MakeDatabase(const QString &name, bool asFile);
     // Saves a new database and appends it in use; false (with 40002) on failure.
-    bool AddNewDatabase(std::unique_ptr<ScheduleDatabase> database, const QString &name);
+    bool AddNewDatabase(std::unique_ptr<StoredDatabase> database, const QString &name);
+    // The message that a file stands where a file database would go, or 0.
+    int FileConflict(const QString &path, const ScheduleDatabase *self) const;
     void Refresh() const;
 
     std::shared_ptr<ObjectStore> store_;
-    std::vector<ScheduleDatabase *> databases_; // owned
+    std::vector<std::unique_ptr<StoredDatabase>> databases_;
+    std::vector<SkippedEntry> skipped_;
+    QString defaultKey_; // "DefaultDB" as read by the last build
     ScheduleDatabase *default_ = nullptr;
     QString usedList_;
     Callback refreshView_;

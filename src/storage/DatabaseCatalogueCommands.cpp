@@ -9,11 +9,12 @@
 #include "storage/DeviceDatabase.h"
 #include "storage/FileDatabase.h"
 
+#include <QDir>
 #include <pugixml.hpp>
 
-std::unique_ptr<ScheduleDatabase> DatabaseCatalogue::MakeDatabase(const QString &name, bool asFile)
+std::unique_ptr<StoredDatabase> DatabaseCatalogue::MakeDatabase(const QString &name, bool asFile)
 {
-    std::unique_ptr<ScheduleDatabase> db;
+    std::unique_ptr<StoredDatabase> db;
     if (asFile) {
         db = std::make_unique<FileDatabase>(name);
     } else {
@@ -24,17 +25,16 @@ std::unique_ptr<ScheduleDatabase> DatabaseCatalogue::MakeDatabase(const QString 
     return db;
 }
 
-bool DatabaseCatalogue::AddNewDatabase(std::unique_ptr<ScheduleDatabase> database, const QString &name)
+bool DatabaseCatalogue::AddNewDatabase(std::unique_ptr<StoredDatabase> database, const QString &name)
 {
-    if (Failed(database->Save())) {
-        ShowMessage(IDS_ERR_INIT_DATABASE, MsgIcon::Stop);
+    QString error;
+    if (Failed(database->SaveQuietly(&error))) {
+        ShowMessage(FailureText(IDS_ERR_INIT_DATABASE, database->StoreLocation(), error), MsgIcon::Stop);
         return false;
     }
     database->active = false;
-    ScheduleDatabase *db = database.release();
-    databases_.push_back(db);
-    SetDatabaseActive(db, true);
-    ShowMessage(LoadString(IDS_DATABASE_CREATED).replace(QStringLiteral("%s"), name), MsgIcon::Information);
+    SetDatabaseActive(Adopt(std::move(database)), true);
+    ShowMessage(FormatString(IDS_DATABASE_CREATED, {name}), MsgIcon::Information);
     return true;
 }
 
@@ -60,7 +60,7 @@ void DatabaseCatalogue::CopyDatabase(QObject *parentWindow)
         ShowMessage(IDS_ERR_OPERATION_FAILED, MsgIcon::Stop);
         return;
     }
-    std::unique_ptr<ScheduleDatabase> target = MakeDatabase(choice->name, choice->asFile);
+    std::unique_ptr<StoredDatabase> target = MakeDatabase(choice->name, choice->asFile);
     HRESULT hr = S_OK;
     const std::unique_ptr<pugi::xml_document> document = source->BuildDocument(&hr);
     if (!document || Failed(target->LoadDocument(*document))) {
@@ -80,8 +80,11 @@ void DatabaseCatalogue::DeleteDatabase(ScheduleDatabase *database)
     }
     if (ShowMessage(IDS_ASK_DELETE_DATABASE, MsgIcon::Warning, MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return;
-    if (Failed(database->DeleteStore())) {
-        ShowMessage(IDS_ERR_OPERATION_FAILED, MsgIcon::Stop);
+    StoredDatabase *stored = Stored(database);
+    QString error;
+    if (!stored || Failed(stored->DeleteCopy(&error))) {
+        ShowMessage(FailureText(IDS_ERR_OPERATION_FAILED, stored ? stored->StoreLocation() : QString(), error),
+                    MsgIcon::Stop);
         return;
     }
     BuildCatalogue();
@@ -97,10 +100,17 @@ void DatabaseCatalogue::EditDatabaseProperties(QObject *parentWindow, ScheduleDa
     ScheduleDatabase *other = FindDatabase(*name);
     if (other && other != database)
         return;
-    // A failed rename (no store, or a file of the new name that would be
-    // replaced) keeps the old name; the user is told instead of left guessing.
-    if (Failed(database->Rename(*name)))
-        ShowMessage(IDS_ERR_OPERATION_FAILED, MsgIcon::Stop);
+    // A file of the new name that is not this database's is never replaced;
+    // the user learns what it is.
+    if (dynamic_cast<FileDatabase *>(database)) {
+        const QString path = FileDatabase::SavePath(*name);
+        if (const int message = FileConflict(path, database)) {
+            ShowMessage(FormatString(message, {QDir::toNativeSeparators(path)}), MsgIcon::Stop);
+            return;
+        }
+    }
+    // A failed rename keeps the old name and reports itself.
+    database->Rename(*name);
 }
 
 void DatabaseCatalogue::DeleteEverything()

@@ -1,7 +1,6 @@
 #include "storage/DeviceDatabase.h"
 
 #include "platform/MessageBox.h"
-#include "platform/ObjectStore.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/xml/XmlDocumentIO.h"
@@ -16,62 +15,108 @@ bool IsDatabaseRecord(const ObjectStore::Properties &p)
            && p[2].id == DeviceDatabase::kTextProperty;
 }
 
+bool Fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+HRESULT FailHr(QString *error, const QString &why)
+{
+    Fail(error, why);
+    return E_FAIL;
+}
+
 } // namespace
 
-HRESULT DeviceDatabase::Load()
+bool DeviceDatabase::LoadRecord(const ObjectStore::Properties &properties, QString *error)
 {
-    if (!store_)
-        return E_FAIL;
-    const bool fixedRecord = recordId != 0;
-    if (fixedRecord && !store_->SeekTo(recordId))
-        return E_FAIL;
+    key = properties[1].value.toString();
+    const QString text = properties[2].value.toString();
+    pugi::xml_document document;
+    // An empty text is a record just created: a database with no items.
+    if (!text.isEmpty()) {
+        if (!ParseDocumentText(text, document))
+            return Fail(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
+        if (!IsScheduleDocument(document))
+            return Fail(error, LoadString(IDS_REASON_NOT_SCHEDULE));
+    }
+    return Succeeded(LoadDocument(document));
+}
+
+DeviceDatabase::Next DeviceDatabase::LoadNext(QString *error)
+{
+    if (error)
+        error->clear();
+    if (!store_) {
+        Fail(error, LoadString(IDS_REASON_NO_STORE));
+        return Next::End;
+    }
     for (;;) {
-        quint32 id = 0;
+        RecordId id = 0;
         ObjectStore::Properties properties;
-        if (!store_->ReadNext(&id, &properties))
-            return E_FAIL;
+        if (!store_->ReadNext(&id, &properties, error))
+            return Next::End;
+        if (!IsDatabaseRecord(properties))
+            continue; // not a database: not ours to list
         recordId = id;
-        if (IsDatabaseRecord(properties)) {
-            key = properties[1].value.toString();
-            const QString text = properties[2].value.toString();
-            pugi::xml_document document;
-            if (!text.isEmpty() && !ParseDocumentText(text, document))
-                return E_FAIL;
-            return LoadDocument(document);
-        }
-        if (fixedRecord)
-            return E_FAIL;
+        return LoadRecord(properties, error) ? Next::Loaded : Next::Broken;
     }
 }
 
-HRESULT DeviceDatabase::Save()
+HRESULT DeviceDatabase::LoadStore(QString *error)
 {
     if (!store_)
+        return FailHr(error, LoadString(IDS_REASON_NO_STORE));
+    if (recordId == 0)
+        return LoadNext(error) == Next::Loaded ? S_OK : E_FAIL;
+    if (!store_->SeekTo(recordId, error))
         return E_FAIL;
+    RecordId id = 0;
+    ObjectStore::Properties properties;
+    if (!store_->ReadNext(&id, &properties, error))
+        return E_FAIL;
+    if (!IsDatabaseRecord(properties))
+        return FailHr(error, LoadString(IDS_REASON_NO_RECORD));
+    return LoadRecord(properties, error) ? S_OK : E_FAIL;
+}
+
+HRESULT DeviceDatabase::WriteStore(const QString &storeKey, QString *error)
+{
+    if (!store_)
+        return FailHr(error, LoadString(IDS_REASON_NO_STORE));
     // The document is made before anything is written, so that a new
     // database gets its record complete in one transaction or not at all.
     HRESULT hr = S_OK;
     const std::unique_ptr<pugi::xml_document> document = BuildDocument(&hr);
-    if (!document)
+    if (!document) {
+        Fail(error, QString()); // BuildDocument has said why
         return Failed(hr) ? hr : E_FAIL;
+    }
     bool ok = false;
     const QString text = SerializeDocumentText(*document, &ok);
     if (!ok) {
         ShowMessage(IDS_UNABLE_TO_GENERATE_XML, MsgIcon::None);
+        Fail(error, QString());
         return E_FAIL;
     }
     const ObjectStore::Properties properties = {
-        {kZeroProperty, 0}, {kNameProperty, key}, {kTextProperty, text}};
-    const quint32 id = store_->Write(recordId, properties);
+        {kZeroProperty, 0}, {kNameProperty, storeKey}, {kTextProperty, text}};
+    const RecordId id = store_->Write(recordId, properties, error);
     if (id == 0)
         return E_FAIL;
     recordId = id;
     return S_OK;
 }
 
-HRESULT DeviceDatabase::DeleteStore()
+HRESULT DeviceDatabase::DeleteCopy(QString *error)
 {
-    if (!store_ || recordId == 0 || !store_->Delete(recordId))
+    if (!store_)
+        return FailHr(error, LoadString(IDS_REASON_NO_STORE));
+    if (recordId == 0)
+        return FailHr(error, LoadString(IDS_REASON_NO_RECORD));
+    if (!store_->Delete(recordId, error))
         return E_FAIL;
     recordId = 0;
     return S_OK;
@@ -80,4 +125,9 @@ HRESULT DeviceDatabase::DeleteStore()
 QString DeviceDatabase::GetStoreKindName() const
 {
     return LoadString(IDS_STORE_DEVICE);
+}
+
+QString DeviceDatabase::StoreLocation() const
+{
+    return store_ ? store_->Path() : QString();
 }

@@ -3,12 +3,14 @@
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DocumentsFolder.h"
+#include "storage/FileIO.h"
 #include "storage/xml/XmlDocumentIO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 #include <pugixml.hpp>
 
@@ -17,6 +19,13 @@ namespace {
 qsizetype LastSeparator(const QString &path)
 {
     return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(QDir::separator()));
+}
+
+HRESULT FailHr(QString *error, const QString &why, HRESULT hr = E_FAIL)
+{
+    if (error)
+        *error = why;
+    return hr;
 }
 
 QString FolderPrefix()
@@ -46,59 +55,71 @@ bool FileDatabase::MayWrite(const QString &path) const
     return path == ownPath_ || !QFileInfo::exists(path);
 }
 
-HRESULT FileDatabase::Load()
+HRESULT FileDatabase::LoadStore(QString *error)
 {
     key = NormalisedPath(key);
-    pugi::xml_document document;
-    if (!LoadDocumentFile(key, document))
+    QByteArray bytes;
+    if (!ReadRegularFile(key, kMaxDocumentBytes, &bytes, error))
         return E_FAIL;
+    if (bytes.isEmpty())
+        return FailHr(error, LoadString(IDS_REASON_EMPTY_FILE));
+    pugi::xml_document document;
+    if (!ParseDocumentBytes(bytes, document))
+        return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
+    // Another program's XML is not a schedule: loading it as an empty one
+    // would let the next save replace it.
+    if (!IsScheduleDocument(document))
+        return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
     const HRESULT hr = LoadDocument(document);
     if (Succeeded(hr))
         ownPath_ = key;
     return hr;
 }
 
-HRESULT FileDatabase::Save()
+HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)
 {
-    if (key.isEmpty())
-        return E_INVALIDARG;
-    key = SavePath(key);
-    if (!MayWrite(key))
-        return E_FAIL;
+    if (storeKey.isEmpty())
+        return FailHr(error, LoadString(IDS_REASON_NO_NAME), E_INVALIDARG);
+    const QString path = SavePath(storeKey);
+    if (!MayWrite(path))
+        return FailHr(error, LoadString(IDS_REASON_FILE_EXISTS));
     HRESULT hr = S_OK;
     const std::unique_ptr<pugi::xml_document> document = BuildDocument(&hr);
     if (!document)
-        return Failed(hr) ? hr : E_FAIL;
+        return FailHr(error, QString(), Failed(hr) ? hr : E_FAIL); // BuildDocument has said why
     const QByteArray bytes = SerializeDocumentBytes(*document);
     if (bytes.isEmpty())
+        return FailHr(error, LoadString(IDS_UNABLE_TO_GENERATE_XML));
+    if (path.startsWith(FolderPrefix()) && !EnsureDocumentsFolder())
+        return FailHr(error, FormatString(IDS_REASON_NO_FOLDER, {qt_error_string(errno)}));
+    if (!ReplaceFile(path, bytes, error))
         return E_FAIL;
-    if (key.startsWith(FolderPrefix()))
-        EnsureDocumentsFolder();
-    QSaveFile file(key);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return E_FAIL;
-    ownPath_ = key;
+    renamedFrom_ = storeKey == key ? QString() : ownPath_;
+    ownPath_ = path;
+    if (storeKey == key)
+        key = path;
     return S_OK;
 }
 
-HRESULT FileDatabase::DeleteStore()
+HRESULT FileDatabase::DeleteCopy(QString *error)
 {
-    if (key.isEmpty() || !QFile::remove(key))
-        return E_FAIL;
+    if (key.isEmpty())
+        return FailHr(error, LoadString(IDS_REASON_NO_NAME));
+    QFile file(key);
+    if (!file.remove())
+        return FailHr(error, file.errorString());
     ownPath_.clear();
     return S_OK;
 }
 
-HRESULT FileDatabase::Rename(const QString &newKey)
+void FileDatabase::DropOldCopy(const QString &)
 {
-    const QString path = SavePath(newKey);
-    if (!MayWrite(path))
-        return E_FAIL; // another file lives there: renaming would overwrite it
-    // A failed move is not fatal: the save below writes the file at the new
-    // path and the old file stays.
-    if (!key.isEmpty() && key != path && QFile::rename(key, path) && key == ownPath_)
-        ownPath_ = path;
-    return ScheduleDatabase::Rename(path);
+    // The data is safe under the new name. Only the file this database read
+    // or wrote goes; one that cannot be removed stays, as a failed move
+    // would have left it.
+    if (!renamedFrom_.isEmpty() && renamedFrom_ != ownPath_)
+        QFile::remove(renamedFrom_);
+    renamedFrom_.clear();
 }
 
 QString FileDatabase::GetStoreKindName() const

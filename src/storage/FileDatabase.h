@@ -1,30 +1,36 @@
 #pragma once
-#include "model/ScheduleDatabase.h"
+#include "storage/StoredDatabase.h"
 
 // A database kept as an XML file; its key is the file's path. A bare name
 // means a file of that name in DocumentsFolder().
-class FileDatabase final : public ScheduleDatabase {
+class FileDatabase final : public StoredDatabase {
 public:
     explicit FileDatabase(const QString &nameOrPath) { key = nameOrPath; }
     ~FileDatabase() override = default;
 
-    HRESULT Load() override;
-    // Replaces the file atomically: a failed save leaves the old file as it was.
-    HRESULT Save() override;
-    HRESULT DeleteStore() override;
-    HRESULT Rename(const QString &newKey) override;
+    // Loads only a regular file of at most 256 MiB whose root is "schedule".
+    HRESULT LoadStore(QString *error) override;
+    HRESULT DeleteCopy(QString *error) override;
     QString GetStoreKindName() const override;
     QString GetDisplayName() const override;
+    QString StoreLocation() const override { return key; }
 
     // An absolute path stays as it is; anything else goes into DocumentsFolder().
     static QString NormalisedPath(const QString &key);
     // NormalisedPath, plus ".xml" when the last path element has no ".".
     static QString SavePath(const QString &key);
 
-private:
     // A file is only written over when this object read or wrote it; a file of
     // the same name that failed to load (or belongs to no database) is kept.
     bool MayWrite(const QString &path) const;
 
-    QString ownPath_; // the file this object last loaded or saved
+protected:
+    // Replaces the file atomically: a failed save leaves the old file as it was.
+    HRESULT WriteStore(const QString &storeKey, QString *error) override;
+    QString NormalisedKey(const QString &newKey) const override { return SavePath(newKey); }
+    void DropOldCopy(const QString &oldKey) override;
+
+private:
+    QString ownPath_;     // the file this object last loaded or saved
+    QString renamedFrom_; // its file before a write under a new name
 };

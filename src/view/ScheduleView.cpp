@@ -1,41 +1,99 @@
 #include "view/ScheduleView.h"
 
-#include "model/Clock.h"
 #include "model/ScheduleDatabase.h"
-#include "platform/gui/Menus.h"
-#include "platform/gui/Shell.h"
+#include "platform/AppSettings.h"
+#include "platform/StringTable.h"
 #include "res/CommandIds.h"
-#include "view/TimetableBlocks.h"
-#include "view/TimetablePainter.h"
+#include "res/StringIds.h"
+#include "storage/DatabaseCatalogue.h"
+#include "view/ItemListCtrl.h"
+#include "view/TimetableWidget.h"
+#include "view/web/WebPane.h"
 
-#include <QContextMenuEvent>
-#include <QCursor>
-#include <QMenu>
-#include <QMouseEvent>
+#include <QApplication>
+#include <QLabel>
 #include <QPainter>
-#include <QPointer>
+#include <QPaintEvent>
 #include <algorithm>
 
 namespace {
 
-constexpr int kMenuDrop = 20; // the context menu's top lies this far below the stylus
+constexpr int kEmptyLabelTop = 30;
+constexpr int kEmptyLabelHeight = 40;
+
+const AppSettings kDefaults;
+
+template <class T> bool Holds(const std::vector<T *> &list, const ScheduleItem *item)
+{
+    return std::any_of(list.begin(), list.end(), [item](const T *x) { return x == item; });
+}
 
 } // namespace
 
-ScheduleView::ScheduleView(QWidget *parent) : QWidget(parent)
+ScheduleView::ScheduleView(QWidget *parent)
+    : QWidget(parent), timetable_(new TimetableWidget(this)), list_(new ItemListCtrl(this)),
+      emptyLabel_(new QLabel(this)), web_(new WebPane(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The timetable bitmap covers the whole view: nothing is erased between
-    // paints, so nothing flickers.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    errorSound = [] { QApplication::beep(); };
+
+    const auto databases = [this] { return Databases(); };
+    timetable_->SetDatabaseSource(databases);
+    timetable_->postCommand = [this](int id) { PostCommand(id); };
+    list_->SetDatabaseSource(databases);
+    list_->hide();
+    connect(list_, &ItemListCtrl::CommandChosen, this, &ScheduleView::PostCommand, Qt::QueuedConnection);
+    // A notice from the list, not a menu choice: no enabling rule, so a
+    // course without an address gets the error sound.
+    connect(list_, &ItemListCtrl::HomepageRequested, this, &ScheduleView::ShowHomepage, Qt::QueuedConnection);
+    connect(list_, &ItemListCtrl::activated, this, [this] {
+        if (IsCommandEnabled(ID_ITEM_INFO))
+            Info();
+    });
+    emptyLabel_->setObjectName(QString::number(kEmptyLabelId));
+    emptyLabel_->setAlignment(Qt::AlignCenter);
+    emptyLabel_->hide();
+    web_->requestWebMode = [this] { SetViewMode(WebPage); };
+    SetSettings(nullptr);
+    FocusMode(timetable_);
+}
+
+ScheduleView::~ScheduleView() = default;
+
+std::span<const CommandRow<ScheduleView>> ScheduleView::CommandRows() const
+{
+    using V = ScheduleView;
+    // id, enabled when, checked when, effect; no rule: always enabled.
+    static const CommandRow<V> kRows[] = {
+        {ID_VIEW_TIMETABLE, nullptr, &V::InTimetable, &V::ShowTimetable},
+        {ID_VIEW_COURSES, nullptr, &V::InCourseList, &V::ShowCourses},
+        {ID_VIEW_TASKS, nullptr, &V::InTaskList, &V::ShowTasks},
+        {ID_WEB_BROWSER, &V::WebBrowserAvailable, &V::InWebPage, &V::ShowWebPage},
+        {ID_ITEM_INFO, &V::InfoEnabled, nullptr, &V::Info},
+        {ID_COURSE_INFO, &V::CourseInfoEnabled, nullptr, &V::CourseInfo},
+        {ID_SHOW_HOMEPAGE, &V::HomepageEnabled, nullptr, &V::ShowHomepage},
+        {ID_DELETE, nullptr, nullptr, &V::Delete},
+        {ID_CUT, nullptr, nullptr, &V::Cut},
+        {ID_COPY, nullptr, nullptr, &V::CopyCommand},
+        {ID_PASTE, nullptr, nullptr, &V::Paste},
+        {ID_OPTIONS, nullptr, nullptr, &V::Options},
+        {ID_DOWNLOAD, nullptr, nullptr, &V::Download},
+        {ID_APP_ABOUT, nullptr, nullptr, &V::About},
+        {ID_NEW_DATABASE, nullptr, nullptr, &V::NewDatabase},
+        {ID_COPY_DATABASE, nullptr, nullptr, &V::CopyDatabase},
+        {ID_DELETE_OBJECT_STORE, nullptr, nullptr, &V::DeleteEverything},
+    };
+    return kRows;
 }
 
 void ScheduleView::SetSettings(const AppSettings *settings)
 {
     settings_ = settings;
-    update();
+    timetable_->SetSettings(&Settings());
+    list_->SetSettings(&Settings());
+    web_->SetSettings(&Settings());
 }
 
 void ScheduleView::SetDatabaseSource(std::function<std::vector<ScheduleDatabase *>()> source)
@@ -45,124 +103,138 @@ void ScheduleView::SetDatabaseSource(std::function<std::vector<ScheduleDatabase 
 
 const AppSettings &ScheduleView::Settings() const
 {
-    return settings_ ? *settings_ : defaults_;
+    return settings_ ? *settings_ : kDefaults;
 }
 
 std::vector<ScheduleDatabase *> ScheduleView::Databases() const
 {
-    return source_ ? source_() : std::vector<ScheduleDatabase *>{};
+    if (source_)
+        return source_();
+    return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>{};
 }
 
-bool ScheduleView::IsLive(const Lecture *lecture) const
+bool ScheduleView::IsListed(const ScheduleItem *item) const
 {
-    if (!lecture)
+    if (!item)
         return false;
-    for (ScheduleDatabase *db : Databases())
-        if (db && db->active && std::find(db->lectures.begin(), db->lectures.end(), lecture) != db->lectures.end())
+    for (const ScheduleDatabase *db : Databases())
+        if (db && db->active && (Holds(db->courses, item) || Holds(db->tasks, item) || Holds(db->lectures, item)))
             return true;
     return false;
 }
 
-Lecture *ScheduleView::LiveSelection() const
+Lecture *ScheduleView::SelectedLecture() const
 {
-    return IsLive(selectedLecture) ? selectedLecture : nullptr;
+    return timetable_->SelectedLecture();
 }
 
-void ScheduleView::DropStaleSelection()
+const std::vector<TimetableBlock> &ScheduleView::Blocks() const
 {
-    if (selectedLecture && !IsLive(selectedLecture))
-        selectedLecture = nullptr;
+    return timetable_->Blocks();
 }
 
-void ScheduleView::ClearSelection()
+const TimetableLayout &ScheduleView::Layout() const
 {
-    selectedLecture = nullptr;
-    blocks.clear();
+    return timetable_->Layout();
+}
+
+ScheduleItem *ScheduleView::CurrentItem() const
+{
+    if (viewMode_ == Timetable)
+        return SelectedLecture();
+    // The rows are rebuilt before their items go, but an item may still have
+    // been destroyed by other means since.
+    ScheduleItem *item = list_->CurrentItem();
+    return IsListed(item) ? item : nullptr;
+}
+
+const Course *ScheduleView::CurrentCourse() const
+{
+    if (viewMode_ != CourseList || !list_->currentIndex().isValid())
+        return nullptr;
+    const ItemListModel::Row *row = list_->RowAt(list_->currentIndex().row());
+    return row && IsListed(row->course) ? row->course : nullptr;
+}
+
+void ScheduleView::SetViewMode(ViewMode mode)
+{
+    if (viewMode_ == mode)
+        return;
+    viewMode_ = mode;
     update();
-}
-
-void ScheduleView::SelectLecture(Lecture *lecture)
-{
-    selectedLecture = lecture;
-    update();
-}
-
-// Lays the blocks out at once, so that hit testing never sees blocks without
-// their rectangles.
-void ScheduleView::BuildBlocks()
-{
-    const AppSettings &s = Settings();
-    blocks = ::BuildBlocks(Databases(), s.ShowOnlyCurrent, Clock::Now());
-    layout_ = TimetableLayout(s.LeftHand, s.DayCount, ComputeTimeRange(blocks, s));
-    layout_.LayOutBlocks(blocks);
+    RefreshView();
+    emit ViewModeChanged(mode);
 }
 
 void ScheduleView::RefreshView()
 {
-    DropStaleSelection();
-    if (viewMode == Timetable)
-        BuildBlocks();
-    update();
+    if (viewMode_ != WebPage)
+        web_->Hide();
+    timetable_->setVisible(viewMode_ == Timetable);
+    emptyLabel_->hide();
+    switch (viewMode_) {
+    case Timetable:
+        timetable_->BuildBlocks();
+        timetable_->update();
+        list_->hide();
+        FocusMode(timetable_);
+        break;
+    case CourseList:
+    case TaskList:
+        ShowList();
+        break;
+    case WebPage:
+        list_->hide();
+        web_->Show();
+        FocusMode(web_->Viewer());
+        break;
+    }
 }
 
-void ScheduleView::NewItem() {}
-
-void ScheduleView::SetViewMode(ViewMode mode)
+void ScheduleView::ShowList()
 {
-    if (viewMode == mode)
+    list_->SetListMode(viewMode_ == CourseList ? ItemListCtrl::CourseRows : ItemListCtrl::TaskRows);
+    list_->Fill();
+    list_->setGeometry(rect());
+    if (list_->RowCount() > 0) {
+        list_->show();
+        FocusMode(list_);
         return;
-    viewMode = mode;
-    update();
+    }
+    list_->hide();
+    emptyLabel_->setText(LoadString(IDS_VIEW_NO_ITEMS));
+    emptyLabel_->setGeometry(0, kEmptyLabelTop, width(), kEmptyLabelHeight);
+    emptyLabel_->show();
+    FocusMode(nullptr);
+}
+
+// Keys go to the mode's widget; the view keeps the focus when there is none.
+void ScheduleView::FocusMode(QWidget *widget)
+{
+    const bool hadFocus = hasFocus() || (focusWidget() && isAncestorOf(focusWidget()));
+    setFocusProxy(widget);
+    if (hadFocus)
+        setFocus();
+}
+
+void ScheduleView::ClearSelection()
+{
+    timetable_->ClearSelection();
+    list_->Clear();
+}
+
+void ScheduleView::NewItem()
+{
+    if (viewMode_ == WebPage)
+        return;
+    if (showItemEditor)
+        showItemEditor(viewMode_, nullptr);
     RefreshView();
 }
 
-bool ScheduleView::HandlesCommand(int id) const
+void ScheduleView::OpenUrl(const QString &url)
 {
-    return id == ID_ITEM_INFO || id == ID_COURSE_INFO || id == ID_VIEW_TIMETABLE;
-}
-
-bool ScheduleView::IsCommandEnabled(int id) const
-{
-    switch (id) {
-    case ID_ITEM_INFO:
-        return viewMode == Timetable && LiveSelection();
-    case ID_COURSE_INFO: {
-        const Lecture *lecture = LiveSelection();
-        return lecture && lecture->FindCourse();
-    }
-    default:
-        return true;
-    }
-}
-
-bool ScheduleView::IsCommandChecked(int id) const
-{
-    return id == ID_VIEW_TIMETABLE && viewMode == Timetable;
-}
-
-void ScheduleView::RunCommand(int id)
-{
-    switch (id) {
-    case ID_ITEM_INFO:
-        if (viewMode == Timetable) {
-            if (Lecture *lecture = LiveSelection(); lecture && showItemEditor)
-                showItemEditor(0, lecture);
-            RefreshView();
-        }
-        break;
-    case ID_COURSE_INFO:
-        if (Lecture *lecture = LiveSelection()) {
-            if (Course *course = lecture->FindCourse(); course && showItemEditor)
-                showItemEditor(1, course);
-            RefreshView();
-        }
-        break;
-    case ID_VIEW_TIMETABLE:
-        SetViewMode(Timetable);
-        break;
-    default:
-        break;
-    }
+    web_->OpenUrl(url);
 }
 
 void ScheduleView::PostCommand(int id)
@@ -178,90 +250,17 @@ void ScheduleView::DispatchCommand(int id)
         RunCommand(id);
 }
 
-bool ScheduleView::EnsureBitmap()
-{
-    const qreal dpr = devicePixelRatioF();
-    const int orientation = layout_.orientation();
-    if (bitmap_.isNull() || bitmapOrientation_ != orientation || bitmap_.devicePixelRatio() != dpr) {
-        const QSize pixels(qRound(TimetableLayout::kBitmapWidth * dpr), qRound(TimetableLayout::kBitmapHeight * dpr));
-        bitmap_ = QImage(pixels, QImage::Format_RGB32);
-        if (bitmap_.isNull())
-            return false;
-        bitmap_.setDevicePixelRatio(dpr);
-        bitmap_.fill(Qt::white);
-        bitmapOrientation_ = orientation;
-    }
-    return true;
-}
-
 void ScheduleView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    if (viewMode != Timetable) {
-        painter.fillRect(event->rect(), palette().color(QPalette::Base));
-        return;
-    }
-    DropStaleSelection();
-    BuildBlocks();
-    if (!EnsureBitmap())
-        return;
-    PaintTimetable(bitmap_, {Settings(), layout_, blocks, selectedLecture});
-    painter.drawImage(QPoint(0, 0), bitmap_);
+    // Only what no mode's widget covers: beside the empty-list text.
+    QPainter(this).fillRect(event->rect(), palette().color(QPalette::Base));
 }
 
-void ScheduleView::mousePressEvent(QMouseEvent *event)
+void ScheduleView::resizeEvent(QResizeEvent *event)
 {
-    if (event->button() == Qt::LeftButton && viewMode == Timetable)
-        Press(event->position().toPoint(), false);
-    event->accept();
-}
-
-void ScheduleView::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
-    if (viewMode != Timetable)
-        return;
-    QPoint p = event->pos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        DropStaleSelection();
-        p = selectedLecture ? SelectedBlockCentre() : mapFromGlobal(QCursor::pos());
-    }
-    Press(p, true);
-}
-
-QPoint ScheduleView::SelectedBlockCentre() const
-{
-    for (const TimetableBlock &b : blocks)
-        if (b.lecture == selectedLecture && b.rect.Width() > 0 && b.rect.Height() > 0) {
-            const QPoint centre((b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2);
-            return layout_.ToDevice(centre);
-        }
-    return mapFromGlobal(QCursor::pos());
-}
-
-void ScheduleView::Press(QPoint devicePoint, bool alreadyHold)
-{
-    // The databases may have changed since the last paint; a block must never
-    // hand out a lecture that is gone.
-    BuildBlocks();
-    Lecture *hit = HitTestBlock(blocks, layout_.FromDevice(devicePoint));
-    SelectLecture(hit);
-    if (!hit)
-        return;
-    if (!alreadyHold && !Shell::RecognizeHold(this, devicePoint))
-        return;
-    OpenContextMenu(devicePoint);
-}
-
-void ScheduleView::OpenContextMenu(QPoint devicePoint)
-{
-    QPointer<QMenu> menu = CreatePopupMenu(IDR_CONTEXT, 0, this);
-    if (!menu)
-        return;
-    // The menu waits in an event loop of its own, in which the view may go away.
-    QPointer<ScheduleView> self(this);
-    const int id = TrackPopupMenu(menu, mapToGlobal(QPoint(devicePoint.x(), devicePoint.y() + kMenuDrop)));
-    delete menu.data();
-    if (self && id != 0)
-        PostCommand(id);
+    QWidget::resizeEvent(event);
+    timetable_->setGeometry(rect());
+    list_->setGeometry(rect());
+    emptyLabel_->setGeometry(0, kEmptyLabelTop, width(), kEmptyLabelHeight);
+    web_->Resize(size());
 }

@@ -1,5 +1,7 @@
 #include "view/TimetableLayout.h"
 
+#include "view/OverlapSplit.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -90,47 +92,27 @@ std::vector<HourLabel> TimetableLayout::HourLabels(bool twelveHourClock, int fon
     return labels;
 }
 
+// The greedy rule, in list order: a block's group is every earlier block of
+// its day whose current rectangle meets it more than one row high. Rows never
+// change, and a block's width can only become zero when it is placed (as the
+// last of its group); so whether an earlier block joins a later group is
+// fixed once it is placed, and each block's final rectangle is its share in
+// the last group that it joins. Counting those groups with Fenwick trees gives
+// exactly the greedy result in O(n log n).
 void TimetableLayout::LayOutBlocks(std::vector<TimetableBlock> &blocks) const
 {
+    std::vector<std::vector<std::size_t>> days(static_cast<std::size_t>(days_));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         TimetableBlock &b = blocks[i];
         b.rect = {};
         if (b.weekday < 0 || b.weekday >= days_)
             continue;
         b.rect = {ColumnLeft(b.weekday), TopOf(b.start), ColumnRight(b.weekday), BottomOf(b.end)};
-
-        std::vector<TimetableBlock *> group;
-        for (std::size_t j = 0; j < i; ++j) {
-            const TimetableBlock &other = blocks[j];
-            if (other.weekday != b.weekday)
-                continue;
-            const int left = std::max(other.rect.left, b.rect.left);
-            const int right = std::min(other.rect.right, b.rect.right);
-            const int top = std::max(other.rect.top, b.rect.top);
-            const int bottom = std::min(other.rect.bottom, b.rect.bottom);
-            if (left < right && bottom - top > 1)
-                group.push_back(&blocks[j]);
-        }
-        group.push_back(&b);
-        if (group.size() > 1)
-            SplitGroup(group);
+        days[static_cast<std::size_t>(b.weekday)].push_back(i);
     }
-}
-
-// Shares the column among the group in single precision; neighbours overlap by
-// one pixel so that they share a border line.
-void TimetableLayout::SplitGroup(std::vector<TimetableBlock *> &group) const
-{
-    TimetableBlock &last = *group.back();
-    const int x0 = ColumnLeft(last.weekday);
-    const int x1 = ColumnRight(last.weekday);
-    const float share = static_cast<float>(x1 - x0) / static_cast<float>(group.size());
-    for (std::size_t j = 0; j < group.size(); ++j) {
-        TimetableRect &r = group[j]->rect;
-        r.left = x0 + static_cast<int>(static_cast<float>(j) * share);
-        r.right = x0 + static_cast<int>(static_cast<float>(j + 1) * share) + 1;
-    }
-    last.rect.right -= 1;
+    for (const std::vector<std::size_t> &day : days)
+        if (day.size() > 1)
+            OverlapSplit::LayOutDay(blocks, day, ColumnLeft(blocks[day[0]].weekday), ColumnRight(blocks[day[0]].weekday));
 }
 
 QPoint TimetableLayout::ToDevice(QPoint p) const

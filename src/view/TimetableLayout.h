@@ -60,7 +60,6 @@ public:
 
 private:
     int ScaleTime(long long seconds) const;
-    void SplitGroup(std::vector<TimetableBlock *> &group) const;
 
     Orientation orientation_;
     int days_;

@@ -1,6 +1,7 @@
 #include "view/TimetablePainter.h"
 
 #include "platform/AppSettings.h"
+#include "platform/gui/Fonts.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -51,30 +52,52 @@ void Fill(QPainter &p, const TimetableRect &r, const QColor &colour)
         p.fillRect(ToQRect(r), colour);
 }
 
-// Text with its cell's top-left corner at (x, y), no background.
-void DrawTextAt(QPainter &p, int x, int y, const QString &text)
-{
-    p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), text);
-}
-
-struct Fonts {
+struct TextFonts {
     QFont normal;
     QFont italic;
-    int height;
+    int height;     // the cell height of both
+    int ascent;     // the baseline's distance from the cell's top
+    bool upright;   // portrait: text is drawn straight onto the bitmap
 };
 
-Fonts MakeFonts(const AppSettings &s)
+TextFonts MakeFonts(const AppSettings &s, const TimetableLayout &layout)
 {
-    Fonts f{QFont(QStringLiteral("Tahoma")), {}, TimetableFontHeight(s.TextSize)};
-    f.normal.setPixelSize(f.height);
-    f.normal.setWeight(QFont::Normal);
-    f.normal.setStyleStrategy(s.ClearType ? QFont::PreferAntialias : QFont::NoAntialias);
-    f.italic = f.normal;
-    f.italic.setItalic(true);
+    const int cell = TimetableFontHeight(s.TextSize);
+    TextFonts f{Fonts::ByCellHeight(cell, {.antialias = s.ClearType}), {}, cell, 0,
+                layout.orientation() == Portrait};
+    f.italic = Fonts::ByCellHeight(cell, {.italic = true, .antialias = s.ClearType});
+    f.ascent = Fonts::CellAscent(f.normal);
     return f;
 }
 
-void PaintDayColumns(QPainter &p, const TimetablePicture &pic, const Fonts &fonts, const QColor &ground)
+// Text with its cell's top-left corner at (x, y), no background. Rotated
+// text is drawn upright into a small image that the quarter turn of the
+// painter's transform then moves pixel by pixel: rotating the glyphs' outlines
+// instead would draw them unhinted and ragged.
+void DrawTextAt(QPainter &p, const TextFonts &fonts, int x, int y, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (fonts.upright) {
+        p.drawText(QPoint(x, y + fonts.ascent), text);
+        return;
+    }
+    const QFontMetrics metrics(p.font());
+    const int pad = fonts.height; // room for overhangs (italics, bearings)
+    const QSize size(metrics.horizontalAdvance(text) + 2 * pad, fonts.height + 2 * pad);
+    const qreal dpr = p.device()->devicePixelRatioF();
+    QImage upright((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    upright.setDevicePixelRatio(dpr);
+    upright.fill(Qt::transparent);
+    QPainter textPainter(&upright);
+    textPainter.setFont(p.font());
+    textPainter.setPen(p.pen());
+    textPainter.drawText(QPoint(pad, pad + fonts.ascent), text);
+    textPainter.end();
+    p.drawImage(QPoint(x - pad, y - pad), upright);
+}
+
+void PaintDayColumns(QPainter &p, const TimetablePicture &pic, const TextFonts &fonts, const QColor &ground)
 {
     const TimetableLayout &layout = pic.layout;
     const QLocale locale = pic.settings.DisplayLocale();
@@ -83,31 +106,33 @@ void PaintDayColumns(QPainter &p, const TimetablePicture &pic, const Fonts &font
         const TimetableRect header = layout.HeaderRect(day, pic.settings.TextSize);
         const QString name = ShortDayName(locale, day);
         const int w = metrics.horizontalAdvance(name);
-        DrawTextAt(p, header.left + (header.right - header.left - w) / 2, header.top, name);
+        DrawTextAt(p, fonts, header.left + (header.right - header.left - w) / 2, header.top, name);
         const TimetableRect body = layout.BodyRect(day);
         Fill(p, body, ground);
         FrameInside(p, body, Qt::black);
     }
 }
 
-void PaintHourLabels(QPainter &p, const TimetablePicture &pic, const Fonts &fonts)
+void PaintHourLabels(QPainter &p, const TimetablePicture &pic, const TextFonts &fonts)
 {
     const TimetableLayout &layout = pic.layout;
-    const Qt::Alignment align = (layout.orientation() == Portrait ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const bool right = layout.orientation() == Portrait;
+    const QFontMetrics metrics(fonts.normal);
     const int tickLeft = layout.TimeColumnWidth() / 2;
     // The tick ends before (L - 1, y), as a line to a point does.
     const int tickWidth = layout.TimeColumnWidth() - 1 - tickLeft;
     for (const HourLabel &label : layout.HourLabels(pic.settings.TwelveHourClock, fonts.height)) {
         p.save();
         p.setClipRect(ToQRect(label.rect));
-        p.drawText(ToQRect(label.rect), int(align), label.text);
+        const int x = right ? label.rect.right - metrics.horizontalAdvance(label.text) : label.rect.left;
+        DrawTextAt(p, fonts, x, label.rect.top, label.text);
         p.restore();
         if (tickWidth > 0)
             p.fillRect(QRect(tickLeft, label.y, tickWidth, 1), Qt::black);
     }
 }
 
-void PaintBlock(QPainter &p, const TimetablePicture &pic, const Fonts &fonts, const TimetableBlock &b)
+void PaintBlock(QPainter &p, const TimetablePicture &pic, const TextFonts &fonts, const TimetableBlock &b)
 {
     const bool colour = pic.settings.Color;
     const bool selected = b.lecture && b.lecture == pic.selected;
@@ -124,10 +149,10 @@ void PaintBlock(QPainter &p, const TimetablePicture &pic, const Fonts &fonts, co
     p.save();
     p.setClipRect(ToQRect(inner));
     const int x = inner.left + 2; // b.rect.left + 3
-    DrawTextAt(p, x, b.rect.top + 3, b.line1);
-    DrawTextAt(p, x, b.rect.top + fonts.height + 4, b.line2);
+    DrawTextAt(p, fonts, x, b.rect.top + 3, b.line1);
+    DrawTextAt(p, fonts, x, b.rect.top + fonts.height + 4, b.line2);
     p.setFont(fonts.italic);
-    DrawTextAt(p, x, b.rect.top + 2 * fonts.height + 5, b.line3);
+    DrawTextAt(p, fonts, x, b.rect.top + 2 * fonts.height + 5, b.line3);
     p.restore();
     if (selected && !colour) {
         p.setCompositionMode(QPainter::CompositionMode_Difference);
@@ -153,7 +178,7 @@ void PaintTimetable(QImage &image, const TimetablePicture &pic)
     if (!p.isActive())
         return;
     p.setTransform(DeviceTransform(pic.layout));
-    const Fonts fonts = MakeFonts(pic.settings);
+    const TextFonts fonts = MakeFonts(pic.settings, pic.layout);
     p.setFont(fonts.normal);
     p.setPen(Qt::black);
     p.setBackgroundMode(Qt::TransparentMode);

@@ -11,7 +11,9 @@
 #include "storage/gui/NewDatabaseDlg.h"
 #include "model/ScheduleDatabase.h"
 #include "view/ScheduleView.h"
+#include "view/TimetableWidget.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -119,7 +121,10 @@ private slots:
         QVERIFY(!app()->InitInstance());
         const auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Unable to load lecture information. The program will now quit."));
+        // The fixed text, then where and why.
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to load lecture information. The program will now quit.")));
+        QVERIFY(shown[0].text.contains(QDir::toNativeSeparators(ObjectStorePath())));
+        QVERIFY(shown[0].text.contains(QStringLiteral("file is not a database")));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
         QCOMPARE(ReadAll(ObjectStorePath()), garbage);
     }
@@ -136,7 +141,8 @@ private slots:
         QVERIFY(!app()->InitInstance());
         auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Unable to initialize the lecture database. It will be unavailable."));
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to initialize the lecture database. It will be unavailable.")));
+        QVERIFY(shown[0].text.contains(QStringLiteral("Not a directory")));
         // Creation is tried once per process.
         QVERIFY(!app()->CreateObjectStore(nullptr));
         QVERIFY(MessageSeam::Take().isEmpty());
@@ -219,7 +225,7 @@ private slots:
         lecture->start = 36000;
         lecture->end = 39600;
         db->lectures.push_back(lecture);
-        app()->View()->SelectLecture(lecture);
+        app()->View()->TimetableView()->SelectLecture(lecture);
         QGuiApplication::clipboard()->clear();
         QVERIFY(app()->MainFrame()->Execute(ID_COPY));
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("<lecture course=\"Physics\"")));
@@ -289,6 +295,71 @@ private slots:
         QCOMPARE(frame->ToolTipTexts(),
                  (QStringList{"New", "File", "Switch portrait/landscape", "View/edit selection", "Schedule",
                               "Courses", "Tasks"}));
+    }
+
+    void commandsWithoutRulesAreEnabledAndTheToolbarFollowsTheMode()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        for (int id : {ID_CUT, ID_COPY, ID_PASTE, ID_DELETE, ID_OPTIONS, ID_DOWNLOAD, ID_APP_ABOUT, ID_VIEW_TIMETABLE,
+                       ID_VIEW_COURSES, ID_VIEW_TASKS, ID_NEW_DATABASE, ID_COPY_DATABASE, ID_DELETE_OBJECT_STORE,
+                       ID_FILE_NEW})
+            QVERIFY2(frame->Router().IsEnabled(id), qPrintable(QString::number(id)));
+        QVERIFY(!frame->Router().IsEnabled(ID_ITEM_INFO)); // nothing selected
+        // The view handles the item commands, not the application.
+        for (int id : {ID_COPY, ID_PASTE, ID_NEW_DATABASE, ID_COPY_DATABASE, ID_DELETE_OBJECT_STORE})
+            QVERIFY(!app()->HandlesCommand(id));
+
+        QMenu *edit = frame->Popup(0);
+        emit edit->aboutToShow();
+        for (QAction *a : edit->actions())
+            QVERIFY(a->isSeparator() || a->isEnabled());
+
+        const auto checkedButtons = [frame] {
+            QList<int> ids;
+            for (QAction *a : frame->CommandBar()->actions())
+                if (a->isCheckable() && a->isChecked())
+                    ids << a->data().toInt();
+            return ids;
+        };
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_TIMETABLE});
+        for (QAction *a : frame->CommandBar()->actions())
+            if (a->data().toInt() == ID_VIEW_TASKS)
+                a->trigger();
+        QCOMPARE(app()->View()->Mode(), ScheduleView::TaskList);
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_TASKS});
+        app()->View()->SetViewMode(ScheduleView::CourseList); // not through the toolbar
+        QCOMPARE(checkedButtons(), QList<int>{ID_VIEW_COURSES});
+    }
+
+    void enterOnASelectedLectureOpensItsEditor()
+    {
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->MainFrame();
+        ScheduleDatabase *db = app()->Catalogue()->DefaultDatabase();
+        auto *lecture = new Lecture(db);
+        lecture->course = QStringLiteral("Physics");
+        lecture->start = 9 * 3600;
+        lecture->end = 10 * 3600;
+        db->lectures.push_back(lecture);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QString opened;
+        const auto closeSheet = [&opened] {
+            if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(sheet->metaObject()->className());
+                sheet->reject();
+            }
+        };
+        QTimer::singleShot(0, frame, closeSheet);
+        QTest::keyClick(frame, Qt::Key_Return); // nothing selected: Info is disabled
+        QVERIFY(opened.isEmpty());
+        QTest::qWait(10);
+
+        app()->View()->TimetableView()->SelectLecture(lecture);
+        QTimer::singleShot(0, frame, closeSheet);
+        QTest::keyClick(frame, Qt::Key_Return);
+        QCOMPARE(opened, QStringLiteral("CEditSheet"));
     }
 
     void acceleratorsQuitAndDoNothing()

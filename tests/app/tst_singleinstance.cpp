@@ -1,27 +1,193 @@
 #include "app/SingleInstance.h"
+#include "common/Seams.h"
+#include "common/Tmpfs.h"
+#include "platform/StringTable.h"
+#include "res/StringIds.h"
 
+#include <QCoreApplication>
+#include <QLocalServer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+QString FirstLine(const QString &text)
+{
+    return text.section(u'\n', 0, 0);
+}
+
+void WriteLock(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
     void secondCopyRaisesTheFirst()
     {
-        SingleInstance first(QStringLiteral("quillow-test-instance"));
-        QVERIFY(first.Acquire());
+        QTemporaryDir data;
+        Seams::Messages messages;
+        SingleInstance first(data.path());
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
         QSignalSpy raised(&first, &SingleInstance::raiseRequested);
 
-        SingleInstance second(QStringLiteral("quillow-test-instance"));
-        QVERIFY(!second.Acquire());
-        QVERIFY(raised.wait(2000));
+        SingleInstance second(data.path());
+        QCOMPARE(second.Acquire(), SingleInstance::Outcome::Raised);
+        QCOMPARE(raised.size(), 1);
+        QVERIFY(messages.Take().isEmpty());
+    }
+
+    // Another login, user name or runtime folder with the same data is the
+    // same program; other data is another.
+    void oneCopyPerDataFolder()
+    {
+        QTemporaryDir data, other, runtime;
+        Seams::Messages messages;
+        SingleInstance first(data.path() + "/store");
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+        QVERIFY(QFileInfo(first.LockPath()).path() == QFileInfo(data.path() + "/store").canonicalFilePath());
+
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv("USER", "someone-else");
+        SingleInstance sameData(data.path() + "/store");
+        QCOMPARE(sameData.Acquire(), SingleInstance::Outcome::Raised);
+        QVERIFY(QFile::link(data.path() + "/store", other.path() + "/link"));
+        SingleInstance throughLink(other.path() + "/link");
+        QCOMPARE(throughLink.Acquire(), SingleInstance::Outcome::Raised);
+        SingleInstance otherData(other.path() + "/own");
+        QCOMPARE(otherData.Acquire(), SingleInstance::Outcome::Acquired);
+        QVERIFY(QDir(runtime.path()).isEmpty());
+        QVERIFY(messages.Take().isEmpty());
     }
 
     void lockIsFreeAgainAfterTheFirstEnds()
     {
-        { SingleInstance first(QStringLiteral("quillow-test-again")); QVERIFY(first.Acquire()); }
-        SingleInstance later(QStringLiteral("quillow-test-again"));
-        QVERIFY(later.Acquire());
+        QTemporaryDir data;
+        { SingleInstance first(data.path()); QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired); }
+        SingleInstance later(data.path());
+        QCOMPARE(later.Acquire(), SingleInstance::Outcome::Acquired);
+    }
+
+    // A copy of this computer that holds the lock but does not answer (it
+    // hangs, or its socket is gone) is named, and nothing starts.
+    void silentHolderIsNamed_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("hangs") << true;
+        QTest::newRow("no socket") << false;
+    }
+    void silentHolderIsNamed()
+    {
+        QFETCH(bool, listening);
+        QTemporaryDir data;
+        Seams::Messages messages;
+        SingleInstance second(data.path());
+        QLockFile held(second.LockPath());
+        QVERIFY(held.tryLock(0));
+        QLocalServer hanging; // accepts at the socket level, never answers
+        if (listening) {
+            QLocalServer::removeServer(second.ServerName());
+            QVERIFY(hanging.listen(second.ServerName()));
+        }
+        second.SetAnswerTimeout(300);
+        QCOMPARE(second.Acquire(), SingleInstance::Outcome::Refused);
+        const auto shown = messages.Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(FirstLine(shown[0].text), FirstLine(LoadString(IDS_ERR_INSTANCE_NO_ANSWER))
+                                               .replace("%s", QString::number(QCoreApplication::applicationPid())));
+        QVERIFY(shown[0].text.contains(second.LockPath()));
+        QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        QVERIFY(QFile::exists(second.LockPath()));
+    }
+
+    // A lock whose holder cannot be checked from here is described, and the
+    // user decides: No leaves it, Yes removes it and starts.
+    void uncheckableHolderAsksTheUser_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<QString>("expected"); // the question's first line
+        QTest::addColumn<bool>("yes");
+        const QString otherHost = FirstLine(LoadString(IDS_ASK_LOCK_OTHER_HOST))
+                                      .replace(QStringLiteral("%s on"), QStringLiteral("4242 on"))
+                                      .replace("%s", "elsewhere");
+        const QByteArray fromElsewhere = "4242\nquillow\nelsewhere\n";
+        QTest::newRow("other computer, no") << fromElsewhere << otherHost << false;
+        QTest::newRow("other computer, yes") << fromElsewhere << otherHost << true;
+        QTest::newRow("holder unknown, yes") << QByteArray("garbage") << FirstLine(LoadString(IDS_ASK_LOCK_UNKNOWN_HOLDER))
+                                             << true;
+    }
+    void uncheckableHolderAsksTheUser()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(QString, expected);
+        QFETCH(bool, yes);
+        QTemporaryDir data;
+        Seams::Messages messages;
+        SingleInstance copy(data.path());
+        WriteLock(copy.LockPath(), lock);
+        messages.Answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        QCOMPARE(copy.Acquire(), yes ? SingleInstance::Outcome::Acquired : SingleInstance::Outcome::Refused);
+        const auto shown = messages.Take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(FirstLine(shown[0].text), expected);
+        QVERIFY(shown[0].text.contains(copy.LockPath()));
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNoDefaultNo);
+        QFile file(copy.LockPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (yes)
+            QVERIFY(now.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        else
+            QCOMPARE(now, lock);
+    }
+
+    // A folder that takes no lock file: on a read-only file system the user
+    // may go on without the lock; where no file can be made at all the
+    // program says why and stops.
+    void unwritableLock_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("expected"); // Outcome
+        QTest::newRow("read-only, no") << "read-only" << false << int(SingleInstance::Outcome::Refused);
+        QTest::newRow("read-only, yes") << "read-only" << true << int(SingleInstance::Outcome::Acquired);
+        QTest::newRow("folder is a file") << "file" << true << int(SingleInstance::Outcome::Refused);
+    }
+    void unwritableLock()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, yes);
+        QFETCH(int, expected);
+        QTemporaryDir own;
+        TmpfsMount mount(own.filePath("mnt"), 1 << 20);
+        QVERIFY(mount.IsMounted());
+        QString folder = mount.Path();
+        if (place == "read-only") {
+            QVERIFY(mount.MakeReadOnly());
+        } else {
+            WriteLock(mount.Path() + "/plain", "a file, not a folder");
+            folder = mount.Path() + "/plain";
+        }
+        Seams::Messages messages;
+        messages.Answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        SingleInstance copy(folder);
+        QCOMPARE(int(copy.Acquire()), expected);
+        const auto shown = messages.Take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(copy.LockPath()));
+        if (place == "read-only") {
+            QVERIFY2(shown[0].text.contains("Read-only file system"), qPrintable(shown[0].text));
+            QCOMPARE(shown[0].buttons, MsgButtons::YesNoDefaultNo);
+        } else {
+            QCOMPARE(FirstLine(shown[0].text).left(30), LoadString(IDS_ERR_LOCK_FAILED).left(30));
+            QCOMPARE(shown[0].icon, MsgIcon::Stop);
+        }
     }
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "model/Course.h"
+#include "model/Lecture.h"
 #include "model/ScheduleDatabase.h"
 
 #include <QStringList>
@@ -26,6 +28,30 @@ public:
         T *item = new T(this);
         item->AddToDatabase(this);
         return item;
+    }
+
+    // A lecture on weekday (0 = Monday) from startHour to endHour.
+    Lecture *AddLecture(int weekday, int startHour, int endHour, const QString &course = QString(), int colour = 0)
+    {
+        return AddLectureAt(weekday, startHour * 3600, endHour * 3600, course, colour);
+    }
+    // The same with start and end in seconds after midnight.
+    Lecture *AddLectureAt(int weekday, int start, int end, const QString &course = QString(), int colour = 0)
+    {
+        auto *l = Add<Lecture>();
+        l->weekday = weekday;
+        l->start = start;
+        l->end = end;
+        l->course = course;
+        l->colorIndex = colour;
+        return l;
+    }
+    Course *AddCourse(const QString &name, const QString &abbreviation = QString())
+    {
+        auto *c = Add<Course>();
+        c->name = name;
+        c->abbreviation = abbreviation;
+        return c;
     }
 
     int saves = 0;

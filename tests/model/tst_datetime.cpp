@@ -29,6 +29,12 @@ private slots:
         QTest::newRow("seventh ignored") << "2003,9,1,8,15,0,99" << "2003,9,1,8,15,0";
         QTest::newRow("space and sign") << " +2003, 9x,1,-1" << "2003,8,31,23,0,0";
         QTest::newRow("no digits") << "abc,5" << "1988,1,1,0,0,0";
+        // Fields far outside their ranges still give the calendar's result.
+        QTest::newRow("seconds of 33 years") << "1970,1,1,0,0,1062404100" << "2003,9,1,8,15,0";
+        QTest::newRow("minutes of 38 years") << "1970,1,1,0,20000000" << "2008,1,10,21,20,0";
+        QTest::newRow("hours back from 2200") << "2200,1,1,-1700000" << "2006,1,24,16,0,0";
+        QTest::newRow("negative month") << "2005,-13,1" << "2003,11,1,0,0,0";
+        QTest::newRow("days before, seconds after") << "2010,1,-24855,0,0,2147483647" << "2009,12,31,3,14,7";
     }
     void parse()
     {

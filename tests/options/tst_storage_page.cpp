@@ -183,7 +183,7 @@ private slots:
         ScheduleView *view = App()->View();
         ScheduleDatabase *term = Catalogue().FindDatabase("term");
         view->RefreshView();
-        QCOMPARE(view->blocks.size(), size_t(1));
+        QCOMPARE(view->Blocks().size(), size_t(1));
         const QString used = RegReadString("UsedDatabases");
 
         // The default's check mark: the stop sound, nothing changes.
@@ -199,14 +199,14 @@ private slots:
         QVERIFY(!term->active);
         QCOMPARE(Image("term"), 1);
         QCOMPARE(RegReadString("UsedDatabases"), QStringLiteral("Local"));
-        QVERIFY(view->blocks.empty());
+        QVERIFY(view->Blocks().empty());
         QCOMPARE(page_->SelectedDatabase(), term);
 
         // The crossed circle puts it back.
         Tap("term", 5);
         QVERIFY(term->active);
         QCOMPARE(Image("term"), 0);
-        QCOMPARE(view->blocks.size(), size_t(1));
+        QCOMPARE(view->Blocks().size(), size_t(1));
         Tap("lab", 1);
         QVERIFY(Catalogue().FindDatabase("lab")->active);
         QCOMPARE(Image("lab"), 0);

@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/StringTable.h"
+#include "res/StringIds.h"
 #include "storage/CatalogueDialogs.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/DeviceDatabase.h"
@@ -52,6 +53,28 @@ QStringList Names(const DatabaseCatalogue &c)
     QStringList out;
     for (const ScheduleDatabase *db : c.Databases())
         out << db->GetDisplayName() + (db->active ? "+" : "") + (db == c.DefaultDatabase() ? "*" : "");
+    return out;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every record's properties as text, in record order.
+QStringList RecordTexts(ObjectStore &store)
+{
+    QStringList out;
+    store.SeekFirst();
+    ObjectStore::RecordId id = 0;
+    ObjectStore::Properties properties;
+    while (store.ReadNext(&id, &properties)) {
+        QString record = QString::number(id);
+        for (const auto &p : properties)
+            record += u'|' + QString::number(p.id) + u'=' + p.value.toString();
+        out << record;
+    }
     return out;
 }
 
@@ -143,7 +166,8 @@ private slots:
         QVERIFY(!catalogue_->DefaultDatabase());
         const auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, LoadString(40003));
+        QVERIFY(shown[0].text.startsWith(LoadString(40003)));
+        QVERIFY(shown[0].text.contains(LoadString(IDS_REASON_NO_STORE)));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
     }
 
@@ -172,15 +196,45 @@ private slots:
         QCOMPARE(RegReadString(kDefaultDb), catalogue_->DefaultDatabase()->key);
     }
 
-    void unreadableRecordEndsEnumeration()
+    void brokenRecordIsSkippedAndNamed()
     {
         AddRecord("a");
-        store_->Write(0, {{65539, 0}});                // another shape: skipped
-        AddRecord("broken", QStringLiteral("<schedule")); // not well-formed: the end
+        store_->Write(0, {{65539, 0}});                   // another shape: not a database
+        AddRecord("broken", QStringLiteral("<schedule")); // not well-formed: skipped
+        AddRecord("notes", QStringLiteral("<notes/>"));   // not a schedule: skipped
         AddRecord("c");
+        RegWriteString(kDefaultDb, QStringLiteral("c"));
+        RegWriteString(kUsed, QStringLiteral("a,c"));
+        const QStringList before = RecordTexts(*store_);
         catalogue_->BuildCatalogue();
+        // The records after the broken one still count; the user's default stays.
+        QCOMPARE(Names(*catalogue_), (QStringList{"a+", "c+*"}));
+        QCOMPARE(RegReadString(kDefaultDb), QStringLiteral("c"));
+        QCOMPARE(store_->RecordCount(), 5);
+        QCOMPARE(RecordTexts(*store_), before); // nothing rewritten
+        const auto &skipped = catalogue_->Skipped();
+        QCOMPARE(skipped.size(), size_t(2));
+        QVERIFY(skipped[0].what.contains("\"broken\""));
+        QCOMPARE(skipped[0].why, LoadString(IDS_REASON_NOT_WELL_FORMED));
+        QCOMPARE(skipped[1].why, LoadString(IDS_REASON_NOT_SCHEDULE));
+        QVERIFY(MessageSeam::Take().isEmpty()); // told once, by ReportSkipped
+        catalogue_->ReportSkipped();
+        const auto shown = MessageSeam::Take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(skipped[0].what) && shown[0].text.contains(skipped[1].what));
+    }
+
+    void brokenDefaultStaysRecorded()
+    {
+        AddRecord("a");
+        AddRecord("mine", QStringLiteral("<schedule"));
+        RegWriteString(kDefaultDb, QStringLiteral("mine"));
+        RegWriteString(kUsed, QStringLiteral("mine"));
+        catalogue_->BuildCatalogue();
+        // "a" stands in for this run; the settings still name the real default.
         QCOMPARE(Names(*catalogue_), QStringList{"a+*"});
-        QCOMPARE(store_->RecordCount(), 4); // nothing deleted or rewritten
+        QCOMPARE(RegReadString(kDefaultDb), QStringLiteral("mine"));
+        QCOMPARE(RegReadString(kUsed), QStringLiteral("mine"));
     }
 
     void filesJoinTheList()
@@ -198,7 +252,8 @@ private slots:
         QStringList names = Names(*catalogue_);
         QCOMPARE(names.takeFirst(), QStringLiteral("term*")); // the device database comes first
         names.sort();
-        QCOMPARE(names, (QStringList{"other", "term+"}));
+        // other.xml has another root: not a schedule, so not listed (and never written).
+        QCOMPARE(names, (QStringList{"term+"}));
         ScheduleDatabase *found = catalogue_->FindDatabase(QStringLiteral("term"));
         QVERIFY(found);
         QCOMPARE(found, catalogue_->Databases()[0]);
@@ -280,7 +335,7 @@ private slots:
         QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
         const auto shown = MessageSeam::Take();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, LoadString(40002));
+        QCOMPARE(shown[0].text, FailureText(40002, QString(), LoadString(IDS_REASON_NO_STORE)));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
     }
 
@@ -365,6 +420,30 @@ private slots:
         QVERIFY(QFileInfo::exists(Docs("term.xml")));
         QCOMPARE(term->key, Docs("term.xml"));
         QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
+    void renameOntoAFileSaysWhatIsThere()
+    {
+        AddSavedFile("term", "Physics");
+        AddSavedFile("other", "Chemistry");
+        AddFile("notes.xml", "<notes/>"); // not a schedule: not listed
+        catalogue_->BuildCatalogue();
+        MessageSeam::Take();
+        ScheduleDatabase *term = catalogue_->FindDatabase("term");
+        const QByteArray before = ReadAll(term->key);
+
+        // By full path, so that the dialog's name check does not catch it.
+        dialogs_.names.push_back(Docs("other.xml"));
+        catalogue_->EditDatabaseProperties(nullptr, term);
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{FormatString(IDS_ERR_FILE_OF_OTHER_DATABASE, {QDir::toNativeSeparators(Docs("other.xml"))})});
+        dialogs_.names.push_back(QStringLiteral("notes"));
+        catalogue_->EditDatabaseProperties(nullptr, term);
+        QCOMPARE(Texts(MessageSeam::Take()),
+                 QStringList{FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(Docs("notes.xml"))})});
+        QCOMPARE(term->key, Docs("term.xml"));
+        QCOMPARE(ReadAll(term->key), before);
+        QCOMPARE(ReadAll(Docs("notes.xml")), QByteArray("<notes/>"));
     }
 
     void deleteEverything()

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/ControlIds.h"
+#include "res/StringIds.h"
 #include "storage/gui/CopyDatabaseDlg.h"
 #include "storage/gui/DatabasePropertiesDlg.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
@@ -112,7 +113,9 @@ private slots:
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("broken");
         Control<QRadioButton>(&dialog, IDC_FILE_DATABASE)->setChecked(true);
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65035));
+        // Says what is there rather than "a database of that name".
+        QCOMPARE(MessageSeam::Take().value(0).text,
+                 FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(bad.fileName())}));
         QVERIFY(dialog.isVisible());
     }
 

@@ -2,7 +2,7 @@
 
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
-#include "storage/gui/Clipboard.h"
+#include "view/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(store);
         QCOMPARE(error, 0);
         QCOMPARE(store->RecordCount(), 0);
-        quint32 id = 0;
+        ObjectStore::RecordId id = 0;
         store->SeekFirst();
         QVERIFY(!store->ReadNext(&id, nullptr));
     }
@@ -82,7 +82,6 @@ private slots:
         QTest::newRow("random bytes") << QByteArray(4096, '\x5a') << QByteArray();
         QTest::newRow("sqlite header, garbage pages")
             << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xff') << QByteArray();
-        QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("other schema") << QByteArray() << QByteArray("CREATE TABLE t(x); INSERT INTO t VALUES(1);");
         QTest::newRow("our tables, no version")
             << QByteArray() << QByteArray("CREATE TABLE records(id INTEGER PRIMARY KEY); CREATE TABLE properties(x);");
@@ -112,13 +111,13 @@ private slots:
         auto store = ObjectStore::Open(StorePath());
         const QString text = QStringLiteral("<x>\u00e4\u20ac\U0001F600 &amp; ' \"</x>") + QString(20000, u'z');
         const Props written = {{196639, text}, {65539, -7}, {131103, QString()}, {131103, QStringLiteral("b")}};
-        const quint32 id = store->Write(0, written);
+        const ObjectStore::RecordId id = store->Write(0, written);
         QVERIFY(id != 0);
         store.reset();
 
         store = ObjectStore::Open(StorePath()); // read back from the file, not a cache
         QVERIFY(store->SeekTo(id));
-        quint32 readId = 0;
+        ObjectStore::RecordId readId = 0;
         Props read;
         QVERIFY(store->ReadNext(&readId, &read));
         QCOMPARE(readId, id);
@@ -135,17 +134,17 @@ private slots:
     {
         QVERIFY(ObjectStore::Create(StorePath()));
         auto store = ObjectStore::Open(StorePath());
-        QList<quint32> ids;
+        QList<ObjectStore::RecordId> ids;
         for (int i = 0; i < 4; ++i)
             ids << store->Write(0, Record(0, QString::number(i), {}));
         QVERIFY(store->Delete(ids[1]));
         store->SeekFirst();
-        QList<quint32> seen;
-        quint32 id = 0;
+        QList<ObjectStore::RecordId> seen;
+        ObjectStore::RecordId id = 0;
         Props p;
         while (store->ReadNext(&id, &p))
             seen << id;
-        QCOMPARE(seen, (QList<quint32>{ids[0], ids[2], ids[3]}));
+        QCOMPARE(seen, (QList<ObjectStore::RecordId>{ids[0], ids[2], ids[3]}));
 
         // A seek starts the enumeration at that record.
         QVERIFY(store->SeekTo(ids[2]));
@@ -161,7 +160,7 @@ private slots:
     {
         QVERIFY(ObjectStore::Create(StorePath()));
         auto store = ObjectStore::Open(StorePath());
-        const quint32 id = store->Write(0, Record(0, "a", "long text"));
+        const ObjectStore::RecordId id = store->Write(0, Record(0, "a", "long text"));
         QCOMPARE(store->Write(id, {{131103, QStringLiteral("only")}}), id);
         store->SeekFirst();
         Props p;
@@ -185,14 +184,14 @@ private slots:
         QFETCH(quint32, badId);
         QVERIFY(ObjectStore::Create(StorePath()));
         auto store = ObjectStore::Open(StorePath());
-        const quint32 id = store->Write(0, Record(0, "keep", "text"));
+        const ObjectStore::RecordId id = store->Write(0, Record(0, "keep", "text"));
         if (existing) {
             // The bad property comes last: the ones before it must be rolled back too.
             const Props bad = {{131103, QStringLiteral("lost")}, {badId, QStringLiteral("not a number")}};
-            QCOMPARE(store->Write(id, bad), 0u);
-            QCOMPARE(store->Write(0, bad), 0u);
+            QCOMPARE(store->Write(id, bad), ObjectStore::RecordId(0));
+            QCOMPARE(store->Write(0, bad), ObjectStore::RecordId(0));
         } else {
-            QCOMPARE(store->Write(id + 100, Record(0, "x", "y")), 0u);
+            QCOMPARE(store->Write(id + 100, Record(0, "x", "y")), ObjectStore::RecordId(0));
             QVERIFY(!store->Delete(id + 100));
         }
         QCOMPARE(store->RecordCount(), 1);

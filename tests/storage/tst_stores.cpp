@@ -308,7 +308,7 @@ private slots:
         QTest::addColumn<HRESULT>("result");
         QTest::newRow("empty text: empty database") << QString() << S_OK;
         QTest::newRow("not well-formed") << "<schedule" << E_FAIL;
-        QTest::newRow("other root") << "<other><course name='x'/></other>" << S_OK;
+        QTest::newRow("other root: not a schedule") << "<other><course name='x'/></other>" << E_FAIL;
     }
     void deviceRecordTexts()
     {

@@ -1,8 +1,8 @@
 #include "TimetableFixture.h"
-#include "platform/gui/Menus.h"
-#include "platform/gui/Shell.h"
+#include "common/Seams.h"
 #include "res/CommandIds.h"
 #include "view/ScheduleView.h"
+#include "view/TimetableWidget.h"
 
 #include <QContextMenuEvent>
 #include <QTest>
@@ -30,6 +30,8 @@ private slots:
     void paintsTheTimetable();
 
 private:
+    QWidget *grid() const { return view_->TimetableView(); }
+
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<ScheduleView> view_;
     AppSettings settings_;
@@ -39,6 +41,8 @@ private:
     QList<QPoint> holdsAsked_;
     bool holdResult_ = false;
     QList<int> posted_;
+    std::optional<Seams::HoldRecognizer> hold_;
+    std::optional<Seams::Popups> popups_;
 };
 
 void ScheduleViewTest::init()
@@ -58,16 +62,17 @@ void ScheduleViewTest::init()
     holdsAsked_.clear();
     posted_.clear();
     holdResult_ = false;
-    Shell::SetHoldRecognizer([this](QWidget *, QPoint p) {
+    hold_.emplace([this](QWidget *, QPoint p) {
         holdsAsked_ << p;
         return holdResult_;
     });
-    PopupSeam::TakeLast(nullptr);
+    popups_.emplace();
 }
 
 void ScheduleViewTest::cleanup()
 {
-    Shell::SetHoldRecognizer({});
+    popups_.reset();
+    hold_.reset();
     view_.reset();
     db_.reset();
 }
@@ -75,15 +80,15 @@ void ScheduleViewTest::cleanup()
 void ScheduleViewTest::tapSelectsAndTapBesideClears()
 {
     QCOMPARE(view_->sizeHint(), QSize(240, 270));
-    QCOMPARE(view_->viewMode, ScheduleView::Timetable);
-    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, kOnMonday);
-    QCOMPARE(view_->selectedLecture, monday_);
+    QCOMPARE(view_->Mode(), ScheduleView::Timetable);
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, kOnMonday);
+    QCOMPARE(view_->SelectedLecture(), monday_);
     QCOMPARE(holdsAsked_, QList<QPoint>{kOnMonday});
-    QVERIFY(!PopupSeam::TakeLast(nullptr));
-    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(80, 40));
-    QCOMPARE(view_->selectedLecture, tuesday_);
-    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, kInGap);
-    QCOMPARE(view_->selectedLecture, nullptr);
+    QVERIFY(!popups_->TakeLast(nullptr));
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(80, 40));
+    QCOMPARE(view_->SelectedLecture(), tuesday_);
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, kInGap);
+    QCOMPARE(view_->SelectedLecture(), nullptr);
     QCOMPARE(holdsAsked_.size(), 2); // not asked beside the blocks
 }
 
@@ -91,56 +96,56 @@ void ScheduleViewTest::holdOpensMenuAndPostsChoice()
 {
     view_->commandSink = [this](int id) { posted_ << id; };
     holdResult_ = true;
-    PopupSeam::QueueChoice(ID_COURSE_INFO);
-    QTest::mousePress(view_.get(), Qt::LeftButton, {}, kOnMonday);
-    QCOMPARE(view_->selectedLecture, monday_); // selected before the menu
+    popups_->Choose(ID_COURSE_INFO);
+    QTest::mousePress(grid(), Qt::LeftButton, {}, kOnMonday);
+    QCOMPARE(view_->SelectedLecture(), monday_); // selected before the menu
     PopupSeam::Tracked tracked{};
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
     QCOMPARE(tracked.menuItems, 8); // "Context1": six commands, two separators
     QVERIFY(posted_.isEmpty());     // posted, not run inside the handler
     QTRY_COMPARE(posted_, QList<int>{ID_COURSE_INFO});
-    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, kOnMonday);
+    QTest::mouseRelease(grid(), Qt::LeftButton, {}, kOnMonday);
 
     // Choosing nothing posts nothing.
-    PopupSeam::QueueChoice(0);
-    QTest::mousePress(view_.get(), Qt::LeftButton, {}, kOnMonday);
-    QVERIFY(PopupSeam::TakeLast(nullptr));
+    popups_->Choose(0);
+    QTest::mousePress(grid(), Qt::LeftButton, {}, kOnMonday);
+    QVERIFY(popups_->TakeLast(nullptr));
     QTest::qWait(10);
     QCOMPARE(posted_.size(), 1);
-    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, kOnMonday);
+    QTest::mouseRelease(grid(), Qt::LeftButton, {}, kOnMonday);
 }
 
 void ScheduleViewTest::holdOnNothingOpensNoMenu()
 {
     holdResult_ = true;
-    view_->SelectLecture(monday_);
+    view_->TimetableView()->SelectLecture(monday_);
     for (QPoint p : {QPoint(30, 5), QPoint(5, 50), kInGap}) { // header, time column, gap
-        QTest::mousePress(view_.get(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, p);
-        QCOMPARE(view_->selectedLecture, nullptr);
+        QTest::mousePress(grid(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(grid(), Qt::LeftButton, {}, p);
+        QCOMPARE(view_->SelectedLecture(), nullptr);
     }
     QVERIFY(holdsAsked_.isEmpty());
-    QVERIFY(!PopupSeam::TakeLast(nullptr));
+    QVERIFY(!popups_->TakeLast(nullptr));
 }
 
 void ScheduleViewTest::rightClickAndMenuKeyCountAsHold()
 {
     view_->commandSink = [this](int id) { posted_ << id; };
-    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    popups_->Choose(ID_ITEM_INFO);
     QContextMenuEvent click(QContextMenuEvent::Mouse, kOnMonday, view_->mapToGlobal(kOnMonday));
-    QCoreApplication::sendEvent(view_.get(), &click);
-    QCOMPARE(view_->selectedLecture, monday_);
+    QCoreApplication::sendEvent(grid(), &click);
+    QCOMPARE(view_->SelectedLecture(), monday_);
     PopupSeam::Tracked tracked{};
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(30, 70)));
     QVERIFY(holdsAsked_.isEmpty());
 
     // The key opens the menu at the selected block's centre: (13+54)/2, (36+63)/2.
-    PopupSeam::QueueChoice(ID_ITEM_INFO);
+    popups_->Choose(ID_ITEM_INFO);
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view_->mapToGlobal(QPoint(0, 0)));
-    QCoreApplication::sendEvent(view_.get(), &key);
-    QVERIFY(PopupSeam::TakeLast(&tracked));
+    QCoreApplication::sendEvent(grid(), &key);
+    QVERIFY(popups_->TakeLast(&tracked));
     QCOMPARE(tracked.anchor, view_->mapToGlobal(QPoint(33, 49 + 20)));
     QTRY_COMPARE(posted_, (QList<int>{ID_ITEM_INFO, ID_ITEM_INFO}));
 }
@@ -150,10 +155,10 @@ void ScheduleViewTest::landscapeTapMapsBack()
     settings_.LeftHand = LandscapeLeft;
     view_->RefreshView();
     // Monday 9-10 is (12, 33, 58, 57) -> device x 34..58, y 208..254.
-    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(40, 230));
-    QCOMPARE(view_->selectedLecture, monday_);
-    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(40, 50)); // y -> x 216: Friday, empty
-    QCOMPARE(view_->selectedLecture, nullptr);
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(40, 230));
+    QCOMPARE(view_->SelectedLecture(), monday_);
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(40, 50)); // y -> x 216: Friday, empty
+    QCOMPARE(view_->SelectedLecture(), nullptr);
 }
 
 void ScheduleViewTest::postedCommandWithoutSinkChecksItsRule()
@@ -163,12 +168,13 @@ void ScheduleViewTest::postedCommandWithoutSinkChecksItsRule()
     QVERIFY(view_->HandlesCommand(ID_ITEM_INFO));
     QVERIFY(view_->HandlesCommand(ID_COURSE_INFO));
     QVERIFY(view_->HandlesCommand(ID_VIEW_TIMETABLE));
-    QVERIFY(!view_->HandlesCommand(ID_DELETE));
+    QVERIFY(view_->HandlesCommand(ID_DELETE));
+    QVERIFY(!view_->HandlesCommand(ID_FILE_NEW)); // the application's
     QVERIFY(view_->IsCommandChecked(ID_VIEW_TIMETABLE));
     QVERIFY(!view_->IsCommandEnabled(ID_ITEM_INFO));
     QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
 
-    view_->SelectLecture(monday_); // its course "Chemistry" does not exist
+    view_->TimetableView()->SelectLecture(monday_); // its course "Chemistry" does not exist
     QVERIFY(view_->IsCommandEnabled(ID_ITEM_INFO));
     QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
     view_->PostCommand(ID_COURSE_INFO);
@@ -176,7 +182,7 @@ void ScheduleViewTest::postedCommandWithoutSinkChecksItsRule()
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened[0], (QPair<int, ScheduleItem *>{0, monday_}));
 
-    view_->SelectLecture(tuesday_);
+    view_->TimetableView()->SelectLecture(tuesday_);
     QVERIFY(view_->IsCommandEnabled(ID_COURSE_INFO));
     view_->PostCommand(ID_COURSE_INFO);
     QTRY_COMPARE(opened.size(), 2);
@@ -188,42 +194,43 @@ void ScheduleViewTest::postedCommandWithoutSinkChecksItsRule()
     QVERIFY(view_->IsCommandEnabled(ID_COURSE_INFO));
     QVERIFY(!view_->IsCommandChecked(ID_VIEW_TIMETABLE));
     view_->PostCommand(ID_VIEW_TIMETABLE);
-    QTRY_COMPARE(view_->viewMode, ScheduleView::Timetable);
+    QTRY_COMPARE(view_->Mode(), ScheduleView::Timetable);
 }
 
 void ScheduleViewTest::selectionNeverOutlivesItsLecture()
 {
-    view_->SelectLecture(monday_);
+    view_->TimetableView()->SelectLecture(monday_);
     db_->active = false;
     view_->RefreshView();
-    QCOMPARE(view_->selectedLecture, nullptr);
-    QVERIFY(view_->blocks.empty());
+    QCOMPARE(view_->SelectedLecture(), nullptr);
+    QVERIFY(view_->TimetableView()->Blocks().empty());
     db_->active = true;
     view_->RefreshView();
 
-    view_->SelectLecture(tuesday_);
+    view_->TimetableView()->SelectLecture(tuesday_);
     tuesday_->Delete(); // by other means than the view
     tuesday_ = nullptr;
     QVERIFY(!view_->IsCommandEnabled(ID_COURSE_INFO));
     view_->repaint();
-    QCOMPARE(view_->selectedLecture, nullptr);
-    QCOMPARE(view_->blocks.size(), size_t(1));
+    QCOMPARE(view_->SelectedLecture(), nullptr);
+    QCOMPARE(view_->TimetableView()->Blocks().size(), size_t(1));
 
-    view_->SelectLecture(monday_);
+    view_->TimetableView()->SelectLecture(monday_);
     view_->ClearSelection();
-    QCOMPARE(view_->selectedLecture, nullptr);
-    QVERIFY(view_->blocks.empty());
+    QCOMPARE(view_->SelectedLecture(), nullptr);
+    QVERIFY(view_->TimetableView()->Blocks().empty());
 }
 
 void ScheduleViewTest::paintsTheTimetable()
 {
-    view_->SelectLecture(monday_);
+    view_->TimetableView()->SelectLecture(monday_);
     const QImage image = view_->grab().toImage();
     QCOMPARE(image.pixel(13, 100) | 0xFF000000, 0xFF000000u);  // Monday's frame
     QCOMPARE(image.pixel(20, 100) | 0xFF000000, 0xFFC0C0C0u);  // silver column
     QCOMPARE(image.pixel(14, 37) | 0xFF000000, 0xFF7F7F7Fu);   // selected white block: half frame
     QCOMPARE(image.pixel(50, 60) | 0xFF000000, 0xFFBFBFBFu);   // three-quarter fill
-    QVERIFY(view_->testAttribute(Qt::WA_OpaquePaintEvent));
+    QVERIFY(grid()->testAttribute(Qt::WA_OpaquePaintEvent));
+    QVERIFY(!grid()->autoFillBackground());
 
     // A new orientation gives a new, rotated picture at the next paint.
     settings_.LeftHand = LandscapeLeft;

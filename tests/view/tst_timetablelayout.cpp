@@ -3,6 +3,7 @@
 #include "view/TimetableLayout.h"
 
 #include <QTest>
+#include <random>
 
 Q_DECLARE_METATYPE(TimetableRect)
 
@@ -19,6 +20,36 @@ std::vector<TimetableBlock> LaidOut(TestDatabase &db, const TimetableLayout &lay
     auto blocks = BuildBlocks({&db}, false, 0);
     layout.LayOutBlocks(blocks);
     return blocks;
+}
+
+// The overlap rule as written: each block against every earlier one, in list
+// order, splitting the group it forms. The layout must give the same pixels.
+void GreedyReference(const TimetableLayout &layout, std::vector<TimetableBlock> &blocks)
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        TimetableBlock &b = blocks[i];
+        b.rect = {};
+        if (b.weekday < 0 || b.weekday >= layout.Days())
+            continue;
+        const int x0 = layout.ColumnLeft(b.weekday), x1 = layout.ColumnRight(b.weekday);
+        b.rect = {x0, layout.TopOf(b.start), x1, layout.BottomOf(b.end)};
+        std::vector<TimetableBlock *> group;
+        for (std::size_t j = 0; j < i; ++j) {
+            const TimetableRect &o = blocks[j].rect;
+            if (blocks[j].weekday == b.weekday && std::max(o.left, b.rect.left) < std::min(o.right, b.rect.right)
+                && std::min(o.bottom, b.rect.bottom) - std::max(o.top, b.rect.top) > 1)
+                group.push_back(&blocks[j]);
+        }
+        group.push_back(&b);
+        if (group.size() < 2)
+            continue;
+        const float share = static_cast<float>(x1 - x0) / static_cast<float>(group.size());
+        for (std::size_t j = 0; j < group.size(); ++j) {
+            group[j]->rect.left = x0 + static_cast<int>(static_cast<float>(j) * share);
+            group[j]->rect.right = x0 + static_cast<int>(static_cast<float>(j + 1) * share) + 1;
+        }
+        b.rect.right -= 1;
+    }
 }
 
 QString Edges(const TimetableLayout &layout)
@@ -42,6 +73,9 @@ private slots:
     void overlapChainIsGreedy();
     void touchingBlocksAreNotGrouped();
     void weekendBlocksLeftOutOfFiveDays();
+    void overlapSplitMatchesTheGreedyRule_data();
+    void overlapSplitMatchesTheGreedyRule();
+    void layoutIsRebuiltOnlyOnChange();
     void timeRange_data();
     void timeRange();
     void hourLabels_data();
@@ -171,6 +205,95 @@ void TimetableLayoutTest::weekendBlocksLeftOutOfFiveDays()
     QVERIFY(blocks[1].rect.Width() > 0);
     TimetableLayout(Portrait, 7, range).LayOutBlocks(blocks);
     QCOMPARE(blocks[0].rect.left, 178);
+}
+
+void TimetableLayoutTest::overlapSplitMatchesTheGreedyRule_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("spanMinutes"); // lectures start within this many minutes
+    QTest::addColumn<int>("maxLength");   // and last up to this many
+    QTest::addColumn<int>("days");
+    QTest::newRow("a week") << 40 << 600 << 120 << 5;
+    QTest::newRow("crowded day") << 300 << 600 << 180 << 5;
+    QTest::newRow("narrower than a pixel each") << 400 << 60 << 600 << 7;
+    QTest::newRow("short and touching") << 500 << 600 << 15 << 7;
+    QTest::newRow("zero length and weekends") << 300 << 300 << 1 << 5;
+}
+
+// Random weeks, on fixed and automatic axes: every rectangle as the rule
+// written out gives it.
+void TimetableLayoutTest::overlapSplitMatchesTheGreedyRule()
+{
+    QFETCH(int, count);
+    QFETCH(int, spanMinutes);
+    QFETCH(int, maxLength);
+    QFETCH(int, days);
+    std::mt19937 rng(static_cast<unsigned>(count * 31 + maxLength));
+    for (int round = 0; round < 20; ++round) {
+        TestDatabase db;
+        for (int i = 0; i < count; ++i) {
+            const int start = Hours(8) + 60 * std::uniform_int_distribution<int>(0, spanMinutes)(rng);
+            const int length = 60 * std::uniform_int_distribution<int>(0, maxLength)(rng);
+            db.AddLectureAt(std::uniform_int_distribution<int>(0, 6)(rng), start, std::min(start + length, 86399));
+        }
+        const TimeRange range = round % 2 ? TimeRange{Hours(8), Hours(18)} : TimeRange{Hours(8), Hours(8) + 60 * (spanMinutes + maxLength) + 3600};
+        const TimetableLayout layout(round % 3, days, range);
+        auto blocks = BuildBlocks({&db}, false, 0);
+        auto expected = blocks;
+        layout.LayOutBlocks(blocks);
+        GreedyReference(layout, expected);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            QVERIFY2(blocks[i].rect == expected[i].rect, qPrintable(QStringLiteral("round %1, block %2").arg(round).arg(i)));
+    }
+}
+
+void TimetableLayoutTest::layoutIsRebuiltOnlyOnChange()
+{
+    TestDatabase db;
+    Course *course = db.AddCourse(QStringLiteral("Algebra"), QStringLiteral("Alg"));
+    course->startDate = 1000;
+    course->endDate = 2000;
+    Lecture *a = db.AddLecture(Monday, 9, 11, QStringLiteral("Algebra"));
+    db.AddLecture(Monday, 10, 12);
+    AppSettings settings;
+    TimetableBlockCache cache;
+    QVERIFY(cache.Update({&db}, settings, 500));
+    QVERIFY(!cache.Update({&db}, settings, 600));
+    const TimetableRect split = cache.Blocks()[0].rect;
+    QVERIFY(split.right < cache.Layout().ColumnRight(Monday));
+
+    // Texts change without a new layout, and show at once.
+    a->location = QStringLiteral("R1");
+    course->abbreviation = QStringLiteral("A");
+    QVERIFY(!cache.Update({&db}, settings, 600));
+    QCOMPARE(cache.Blocks()[0].line1, QStringLiteral("A"));
+    QCOMPARE(cache.Blocks()[0].line2, QStringLiteral("R1"));
+    QCOMPARE(cache.Blocks()[0].rect, split);
+
+    // Times, settings and lists that place blocks lay them out again.
+    a->start = Hours(12);
+    a->end = Hours(13);
+    QVERIFY(cache.Update({&db}, settings, 600));
+    QCOMPARE(cache.Blocks()[0].rect.right, cache.Layout().ColumnRight(Monday));
+    settings.DayCount = 7;
+    QVERIFY(cache.Update({&db}, settings, 600));
+    QCOMPARE(cache.Layout().Days(), 7);
+    db.AddLecture(Tuesday, 9, 10);
+    QVERIFY(cache.Update({&db}, settings, 600));
+    QCOMPARE(cache.Blocks().size(), 3u);
+
+    // With only current courses, the term's start and end are changes too.
+    settings.ShowOnlyCurrent = true;
+    QVERIFY(cache.Update({&db}, settings, 600));
+    QCOMPARE(cache.Blocks().size(), 2u);
+    QVERIFY(!cache.Update({&db}, settings, 999));
+    QVERIFY(cache.Update({&db}, settings, 1000));
+    QCOMPARE(cache.Blocks().size(), 3u);
+    QVERIFY(!cache.Update({&db}, settings, 2000));
+    QVERIFY(cache.Update({&db}, settings, 2001));
+    QCOMPARE(cache.Blocks().size(), 2u);
+    cache.Invalidate();
+    QVERIFY(cache.Update({&db}, settings, 2001));
 }
 
 void TimetableLayoutTest::timeRange_data()

@@ -1,8 +1,11 @@
 #include "TimetableFixture.h"
 #include "view/TimetableBlocks.h"
+#include "platform/gui/Fonts.h"
 #include "view/TimetablePainter.h"
 
+#include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -39,6 +42,46 @@ struct Scene {
 
 QRgb At(const QImage &image, int x, int y) { return image.pixel(x, y) | 0xFF000000; }
 
+bool Ink(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 160; }
+
+// The rows and columns of r's inked pixels (clamped to the image); empty without ink.
+QRect InkBox(const QImage &image, QRect r)
+{
+    r &= image.rect();
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Ink(image, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The inked pixels of r as text rows, trimmed to their box, turned upright by
+// quarterTurns clockwise.
+QStringList InkShape(const QImage &image, const QRect &r, int quarterTurns)
+{
+    const QRect box = InkBox(image, r);
+    QImage mask(box.size(), QImage::Format_RGB32);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            mask.setPixel(x, y, Ink(image, box.left() + x, box.top() + y) ? 0xFF000000 : 0xFFFFFFFF);
+    mask = mask.transformed(QTransform().rotate(90 * quarterTurns));
+    QStringList rows;
+    for (int y = 0; y < mask.height(); ++y) {
+        QString row;
+        for (int x = 0; x < mask.width(); ++x)
+            row += qGray(mask.pixel(x, y)) < 128 ? u'#' : u'.';
+        rows << row;
+    }
+    return rows;
+}
+
+QRect DeviceRect(const TimetableLayout &layout, const TimetableRect &r)
+{
+    const TimetableRect d = layout.ToDevice(r);
+    return QRect(d.left, d.top, d.Width(), d.Height());
+}
+
 } // namespace
 
 class TimetablePainterTest : public QObject {
@@ -51,6 +94,15 @@ private slots:
     void landscapeRightIsRotated();
     void highDensityDrawsTheSamePicture();
     void dayNames();
+    void textStaysInItsCells_data();
+    void textStaysInItsCells();
+    void rotatedTextIsUprightTextTurned_data();
+    void rotatedTextIsUprightTextTurned();
+    void initTestCase()
+    {
+        // The face the program registers at start-up.
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    }
 };
 
 void TimetablePainterTest::portraitFramesAndFills()
@@ -185,6 +237,94 @@ void TimetablePainterTest::dayNames()
     QCOMPARE(ShortDayName(english, 6), QStringLiteral("Sun"));
     QCOMPARE(ShortDayName(english, 7), QStringLiteral("?"));
     QCOMPARE(ShortDayName(QLocale(QLocale::German, QLocale::Germany), 1), QStringLiteral("Di."));
+}
+
+void TimetablePainterTest::textStaysInItsCells_data()
+{
+    QTest::addColumn<int>("textSize");
+    for (int size = 0; size < 3; ++size)
+        QTest::addRow("TextSize %d", size) << size;
+}
+
+// The ink of text drawn alone, with room on every side.
+QSize FreeInk(const QFont &font, const QString &text)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(50, 50), text);
+    p.end();
+    return InkBox(image, image.rect()).size();
+}
+
+// Hour labels and day names inside their cells and whole: "07" not cut by the
+// 13-pixel time column, the day names not cut at the bitmap's top edge, and
+// the same cells with ClearType on and off.
+void TimetablePainterTest::textStaysInItsCells()
+{
+    QFETCH(int, textSize);
+    Scene scene;
+    scene.settings.Autoscale = false;
+    scene.settings.Time1 = 7;
+    scene.settings.Time2 = 19;
+    scene.settings.TextSize = textSize;
+    const int cell = TimetableFontHeight(textSize);
+    const TimetableLayout layout(Portrait, 5, {7 * 3600, 19 * 3600});
+    const QLocale locale = scene.settings.DisplayLocale();
+    QRect boxes[2][2]; // [ClearType][label, day names]
+    for (int clearType = 0; clearType < 2; ++clearType) {
+        scene.settings.ClearType = clearType;
+        const QFont font = Fonts::ByCellHeight(cell, {.antialias = bool(clearType)});
+        const QImage image = scene.Paint(false);
+        const HourLabel first = layout.HourLabels(false, cell)[0];
+        QCOMPARE(first.text, QStringLiteral("07"));
+        // The tick row is not part of the label's cell.
+        const QRect label(0, first.y + 1, layout.TimeColumnWidth(), cell - 1);
+        boxes[clearType][0] = InkBox(image, label);
+        QVERIFY2(boxes[clearType][0].left() > 0, "the label is cut at the left");
+        QVERIFY(qAbs(boxes[clearType][0].width() - FreeInk(font, first.text).width()) <= 1);
+        QRect names;
+        for (int day = 0; day < 5; ++day) {
+            const QRect header = InkBox(image, DeviceRect(layout, layout.HeaderRect(day, textSize)));
+            QCOMPARE(header.height(), FreeInk(font, ShortDayName(locale, day)).height());
+            names |= header;
+        }
+        boxes[clearType][1] = names;
+        QVERIFY(names.bottom() < TimetableLayout::kHeaderBottom);
+    }
+    for (int part = 0; part < 2; ++part) {
+        QVERIFY(qAbs(boxes[0][part].top() - boxes[1][part].top()) <= 1);
+        QVERIFY(qAbs(boxes[0][part].bottom() - boxes[1][part].bottom()) <= 1);
+    }
+}
+
+void TimetablePainterTest::rotatedTextIsUprightTextTurned_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("quarterTurns"); // clockwise, back to upright
+    QTest::newRow("landscape left") << int(LandscapeLeft) << 1;
+    QTest::newRow("landscape right") << int(LandscapeRight) << -1;
+}
+
+// Each day name of a landscape picture is, pixel for pixel, the upright
+// name of the portrait picture turned by a quarter.
+void TimetablePainterTest::rotatedTextIsUprightTextTurned()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, quarterTurns);
+    Scene scene;
+    scene.settings.TextSize = 2;
+    const QImage upright = scene.Paint(false);
+    scene.settings.LeftHand = orientation;
+    const QImage turned = scene.Paint(false);
+    const TimetableLayout portrait(Portrait, 5), landscape(orientation, 5);
+    for (int day = 0; day < 5; ++day) {
+        const QStringList expected = InkShape(upright, DeviceRect(portrait, portrait.HeaderRect(day, 2)), 0);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(InkShape(turned, DeviceRect(landscape, landscape.HeaderRect(day, 2)), quarterTurns), expected);
+    }
 }
 
 QTEST_MAIN(TimetablePainterTest)

@@ -189,10 +189,9 @@ private slots:
         QTest::newRow("declaration naming another encoding")
             << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Schedule("<course name='\u00e9'/>")
             << "c:\u00e9";
-        QTest::newRow("doctype entities not expanded")
-            << "<!DOCTYPE schedule [<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY y 'yy'>]>"
-               + Schedule("<course name='&x;&y;'/>")
-            << "c:&x;&y;";
+        QTest::newRow("document type without internal subset")
+            << "<?xml version='1.0'?><!DOCTYPE schedule SYSTEM 'schedule.dtd'>" + Schedule("<course name='a'/>")
+            << "c:a";
     }
     void structure()
     {
@@ -248,7 +247,6 @@ private slots:
         QTest::newRow("UTF-8 declared") << Encode(decl8 + body, E::Utf8, false);
         QTest::newRow("UTF-8 bare") << Encode(body, E::Utf8, false);
         QTest::newRow("UTF-8 with BOM") << Encode(body, E::Utf8, true);
-        QTest::newRow("UTF-8 declared UTF-16") << Encode(decl16 + body, E::Utf8, false);
         QTest::newRow("UTF-16LE with BOM") << Encode(decl16 + body, E::Utf16LE, true);
         QTest::newRow("UTF-16LE bare") << Encode(body, E::Utf16LE, false);
         QTest::newRow("UTF-16LE led by white space") << Encode("\r\n  " + body, E::Utf16LE, false);
@@ -286,26 +284,56 @@ private slots:
     void notWellFormed_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("bytesOnly"); // a fault of the byte encoding, which the text form has not
         const QByteArray good = Schedule("<course name='a'/><task/>").toUtf8();
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>");
-        QTest::newRow("truncated") << good.left(good.size() - 5);
-        QTest::newRow("unclosed item") << Schedule("<course name='a'><task/>").toUtf8();
-        QTest::newRow("mismatched") << QByteArray("<schedule><course></task></schedule>");
-        QTest::newRow("unquoted attribute") << QByteArray("<schedule><course name=a/></schedule>");
-        QTest::newRow("truncated UTF-16") << Encode(QString::fromUtf8(good), QStringConverter::Utf16LE, true).left(41);
-        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00<", 7);
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>") << false;
+        QTest::newRow("truncated") << good.left(good.size() - 5) << false;
+        QTest::newRow("unclosed item") << Schedule("<course name='a'><task/>").toUtf8() << false;
+        QTest::newRow("mismatched") << QByteArray("<schedule><course></task></schedule>") << false;
+        QTest::newRow("unquoted attribute") << QByteArray("<schedule><course name=a/></schedule>") << false;
+        QTest::newRow("truncated UTF-16") << Encode(QString::fromUtf8(good), QStringConverter::Utf16LE, true).left(41)
+                                          << true;
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00<", 7) << false;
+        // What a lenient parser takes and a conforming one refuses.
+        QTest::newRow("two roots") << good + good << false;
+        QTest::newRow("text after the root") << good + "tail" << false;
+        QTest::newRow("bare ampersand") << Schedule("<course name='a & b'/>").toUtf8() << false;
+        QTest::newRow("bare ampersand in text") << Schedule("<course>a & b</course>").toUtf8() << false;
+        QTest::newRow("undefined entity") << Schedule("<course name='&foo;'/>").toUtf8() << false;
+        QTest::newRow("duplicate attribute") << Schedule("<course name='a' name='b'/>").toUtf8() << false;
+        QTest::newRow("< in attribute") << Schedule("<course name='a<b'/>").toUtf8() << false;
+        QTest::newRow("]]> in text") << Schedule("<course>a]]>b</course>").toUtf8() << false;
+        QTest::newRow("&#0;") << Schedule("<course>&#0;</course>").toUtf8() << false;
+        QTest::newRow("&#1;") << Schedule("<course name='&#1;'/>").toUtf8() << false;
+        QTest::newRow("&#xFFFE;") << Schedule("<course>&#xFFFE;</course>").toUtf8() << false;
+        QTest::newRow("raw control") << Schedule("<course>a\x01b</course>").toUtf8() << false;
+        QTest::newRow("declaration not first") << " <?xml version=\"1.0\"?>" + good << false;
+        QTest::newRow("declaration after a comment") << "<!--c--><?xml version=\"1.0\"?>" + good << false;
+        QTest::newRow("UTF-8 declared UTF-16") << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + good << true;
+        QTest::newRow("unknown encoding") << "<?xml version=\"1.0\" encoding=\"x-nothing\"?>" + good << true;
+        QTest::newRow("entities of an internal subset")
+            << "<!DOCTYPE schedule [<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY y 'yy'>]>"
+                   + Schedule("<course name='&x;&y;'/>").toUtf8() << false;
+        QTest::newRow("double hyphen in comment") << "<!-- a -- b -->" + good << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("<schedule><course name='\xC3('/></schedule>") << true;
+        QTest::newRow("name starting with a digit") << Schedule("<1course/>").toUtf8() << false;
+        QTest::newRow("attribute without space") << Schedule("<course a='1'b='2'/>").toUtf8() << false;
+        QTest::newRow("text before the root") << "x" + good << false;
+        QTest::newRow("reserved instruction target") << Schedule("<?xml x?>").toUtf8() << false;
     }
     void notWellFormed()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, bytesOnly);
         TestDatabase db;
         pugi::xml_document document;
         QVERIFY(!ParseDocumentBytes(bytes, document));
         // Nothing of the part read before the fault is left to load.
         QVERIFY(Succeeded(db.LoadDocument(document)));
         QVERIFY(db.courses.empty() && db.tasks.empty() && db.lectures.empty());
-        QVERIFY(!ParseDocumentText(QString::fromUtf8(bytes), document));
+        if (!bytesOnly)
+            QVERIFY(!ParseDocumentText(QString::fromUtf8(bytes), document));
     }
 
     void missingFile()

@@ -138,6 +138,48 @@ private slots:
         QCOMPARE(fromFile.courses[0]->name, QStringLiteral("a\uFFFDb"));
     }
 
+    // A carriage return survives as a character reference in text and in
+    // attributes; the reader's line-end rule would turn a raw one into LF.
+    void carriageReturnsSurvive()
+    {
+        TestDatabase db;
+        Course *c = db.Add<Course>();
+        c->name = QStringLiteral("a\r\nb\rc");
+        c->notes = QStringLiteral("line1\rline2\r\nline3");
+        const QString text = WriteText(db);
+        QVERIFY2(text.contains(QStringLiteral(">line1&#13;line2&#13;\nline3</course>")), qPrintable(text));
+        TestDatabase back;
+        QVERIFY(LoadText(text, back));
+        QCOMPARE(back.courses[0]->name, c->name);
+        QCOMPARE(back.courses[0]->notes, c->notes);
+    }
+
+    // Characters XML 1.0 cannot hold are written as U+FFFD, so that every
+    // reader takes the file; the text around them stays whole.
+    void nonXmlCharactersBecomeReplacements_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("U+0000") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a\uFFFDb";
+        QTest::newRow("U+0001") << "a\u0001b" << "a\uFFFDb";
+        QTest::newRow("U+001F") << "\u001F" << "\uFFFD";
+        QTest::newRow("U+FFFE") << "a\uFFFEb" << "a\uFFFDb";
+        QTest::newRow("U+FFFF") << "\uFFFF" << "\uFFFD";
+        QTest::newRow("kept: tab, U+FFFD, U+10FFFF") << "\t\uFFFD\U0010FFFF" << "\t\uFFFD\U0010FFFF";
+    }
+    void nonXmlCharactersBecomeReplacements()
+    {
+        QFETCH(QString, written);
+        TestDatabase db;
+        Course *c = db.Add<Course>();
+        c->name = written;
+        c->notes = QStringLiteral("n") + written;
+        TestDatabase back;
+        QVERIFY(LoadText(WriteText(db), back));
+        QTEST(back.courses[0]->name, "readBack");
+        QCOMPARE(back.courses[0]->notes, QStringLiteral("n") + back.courses[0]->name);
+    }
+
     // Through both forms, every field comes back as it was written.
     void roundTrip_data()
     {

@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QRawFont>
+#include <QtEndian>
+#include <cmath>
 
 namespace {
 
@@ -16,12 +19,42 @@ QFont Styled(QFont font, const Fonts::Spec &spec)
     return font;
 }
 
+// Ascent and descent per em. Qt reports the typographic metrics, which for
+// some faces (Wine's Tahoma among them) leave out part of the cell that the
+// face declares for screen use; the OS/2 table's Windows ascent and descent
+// are that cell.
+struct CellMetrics {
+    double ascent = 0;
+    double descent = 0;
+};
+
+CellMetrics MetricsOf(const QString &family)
+{
+    static QHash<QString, CellMetrics> cache;
+    if (auto it = cache.constFind(family); it != cache.constEnd())
+        return *it;
+    QFont font(family);
+    font.setPixelSize(1000);
+    CellMetrics metrics;
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        const auto *data = reinterpret_cast<const uchar *>(os2.constData());
+        metrics.ascent = qFromBigEndian<quint16>(data + 74) / raw.unitsPerEm();
+        metrics.descent = qFromBigEndian<quint16>(data + 76) / raw.unitsPerEm();
+    }
+    if (metrics.ascent + metrics.descent <= 0) {
+        const QFontMetricsF m(font);
+        metrics = {m.ascent() / 1000.0, m.descent() / 1000.0};
+    }
+    cache.insert(family, metrics);
+    return metrics;
+}
+
 int CellOf(const QString &family, int pixelSize)
 {
-    QFont f(family);
-    f.setPixelSize(pixelSize);
-    const QFontMetrics m(f);
-    return m.ascent() + m.descent();
+    const CellMetrics m = MetricsOf(family);
+    return static_cast<int>(std::lround(m.ascent * pixelSize)) + static_cast<int>(std::lround(m.descent * pixelSize));
 }
 
 } // namespace
@@ -53,6 +86,11 @@ QFont ByCharHeight(int charHeight, const Spec &spec)
     QFont f(kFamily);
     f.setPixelSize(std::max(1, charHeight));
     return Styled(f, spec);
+}
+
+int CellAscent(const QFont &font)
+{
+    return static_cast<int>(std::lround(MetricsOf(font.family()).ascent * font.pixelSize()));
 }
 
 } // namespace Fonts

@@ -15,12 +15,19 @@ struct Spec {
 };
 
 // The largest pixel size of family whose ascent + descent is at most
-// cellHeight (at least 1). Cached per family and height.
+// cellHeight (at least 1). Ascent and descent are the face's own cell
+// metrics (its Windows ascent and descent, where it has them), the same with
+// and without antialiasing, so that text keeps its place when ClearType is
+// switched. Cached per family and height.
 int PixelSizeForCellHeight(const QString &family, int cellHeight);
 
 // "Tahoma" at the given cell height.
 QFont ByCellHeight(int cellHeight, const Spec &spec = {});
 // "Tahoma" with an em of charHeight pixels.
 QFont ByCharHeight(int charHeight, const Spec &spec = {});
+
+// The baseline's distance from the top of the font's cell, in pixels, by the
+// same metrics as PixelSizeForCellHeight.
+int CellAscent(const QFont &font);
 
 } // namespace Fonts

@@ -80,4 +80,10 @@ bool TakeLast(Tracked *tracked)
     return true;
 }
 
+void Reset()
+{
+    Seam().choices.clear();
+    Seam().last.reset();
+}
+
 } // namespace PopupSeam

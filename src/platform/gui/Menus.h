@@ -24,4 +24,5 @@ struct Tracked {
     QPoint anchor;
 };
 bool TakeLast(Tracked *tracked); // false when no popup was tracked
+void Reset();                    // forgets queued choices and the last tracked popup
 } // namespace PopupSeam

@@ -33,8 +33,8 @@ bool AcceptNewDatabaseName(QLineEdit *name, const DatabaseCatalogue &catalogue, 
         ;
     else if (DatabaseCatalogue::HasInvalidNameCharacters(text))
         ShowMessage(IDS_ERR_INVALID_NAME, MsgIcon::Stop);
-    else if (catalogue.NameInUse(text, asFile))
-        ShowMessage(IDS_ERR_NAME_EXISTS, MsgIcon::Stop);
+    else if (catalogue.RefuseName(text, asFile))
+        ;
     else
         ok = true;
     if (!ok)

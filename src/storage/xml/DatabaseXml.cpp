@@ -1,8 +1,10 @@
 // The whole schedule document of a database: built from and loaded into its lists.
+#include "storage/xml/DatabaseXml.h"
+
 #include "model/ScheduleDatabase.h"
 #include "platform/MessageBox.h"
 #include "res/StringIds.h"
-#include "storage/xml/XmlValues.h"
+#include "storage/xml/ItemXml.h"
 
 #include <cstring>
 #include <pugixml.hpp>
@@ -10,14 +12,12 @@
 namespace {
 
 template <class T>
-HRESULT WriteAll(const std::vector<T *> &items, pugi::xml_document &document, pugi::xml_node &root)
+bool WriteAll(ItemWriter &writer, const std::vector<T *> &items, pugi::xml_node &root)
 {
-    for (T *item : items) {
-        const HRESULT hr = item->WriteXml(document, root);
-        if (Failed(hr))
-            return hr;
-    }
-    return S_OK;
+    for (const T *item : items)
+        if (!writer.Write(*item, root))
+            return false;
+    return true;
 }
 
 enum Kind { kOther, kLecture, kCourse, kTask };
@@ -38,16 +38,17 @@ Kind KindOf(const pugi::xml_node &node)
     return kOther;
 }
 
-template <class T> void ReadOne(ScheduleDatabase *owner, std::vector<T *> &list, const pugi::xml_node &element)
+template <class T>
+void ReadOne(ItemReader &reader, ScheduleDatabase *owner, std::vector<T *> &list, const pugi::xml_node &element)
 {
     auto item = std::make_unique<T>(owner);
-    item->ReadXml(element);
+    reader.Read(*item, element);
     list.push_back(item.release());
 }
 
 } // namespace
 
-HRESULT ScheduleDatabase::LoadDocument(const pugi::xml_document &document)
+HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &document)
 {
     const pugi::xml_node root = document.document_element();
     if (!root || std::strcmp(root.name(), "schedule") != 0)
@@ -57,23 +58,23 @@ HRESULT ScheduleDatabase::LoadDocument(const pugi::xml_document &document)
     std::size_t counts[4] = {};
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
         ++counts[KindOf(child)];
-    lectures.reserve(lectures.size() + counts[kLecture]);
-    courses.reserve(courses.size() + counts[kCourse]);
-    tasks.reserve(tasks.size() + counts[kTask]);
+    db.lectures.reserve(db.lectures.size() + counts[kLecture]);
+    db.courses.reserve(db.courses.size() + counts[kCourse]);
+    db.tasks.reserve(db.tasks.size() + counts[kTask]);
 
-    XmlValues::Scope scope;
+    ItemReader reader;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         switch (KindOf(child)) {
-        case kLecture: ReadOne(this, lectures, child); break;
-        case kCourse: ReadOne(this, courses, child); break;
-        case kTask: ReadOne(this, tasks, child); break;
+        case kLecture: ReadOne(reader, &db, db.lectures, child); break;
+        case kCourse: ReadOne(reader, &db, db.courses, child); break;
+        case kTask: ReadOne(reader, &db, db.tasks, child); break;
         case kOther: break;
         }
     }
     return S_OK;
 }
 
-std::unique_ptr<pugi::xml_document> ScheduleDatabase::BuildDocument(HRESULT *result)
+std::unique_ptr<pugi::xml_document> BuildScheduleDocument(ScheduleDatabase &db, HRESULT *result)
 {
     HRESULT ignored = S_OK;
     HRESULT &hr = result ? *result : ignored;
@@ -91,14 +92,11 @@ std::unique_ptr<pugi::xml_document> ScheduleDatabase::BuildDocument(HRESULT *res
     }
     root.append_attribute("generator").set_value("Quillow");
 
-    XmlValues::Scope scope;
-    hr = WriteAll(lectures, *document, root);
-    if (Succeeded(hr))
-        hr = WriteAll(courses, *document, root);
-    if (Succeeded(hr))
-        hr = WriteAll(tasks, *document, root);
-    if (Failed(hr)) {
+    ItemWriter writer;
+    if (!WriteAll(writer, db.lectures, root) || !WriteAll(writer, db.courses, root)
+        || !WriteAll(writer, db.tasks, root)) {
         ShowMessage(IDS_ERR_SAVE, MsgIcon::Stop);
+        hr = E_FAIL;
         return nullptr;
     }
     hr = S_OK;

@@ -1,4 +1,6 @@
 // Reading and writing the item elements of the schedule document.
+#include "storage/xml/ItemXml.h"
+
 #include "model/Course.h"
 #include "model/LecturePalette.h"
 #include "model/Lecture.h"
@@ -9,9 +11,10 @@
 #include <cstring>
 #include <pugixml.hpp>
 
-namespace {
+using XmlValues::ToQString;
+using XmlValues::Wrap;
 
-using namespace XmlValues;
+namespace {
 
 // Looks attributes up by name; a missing one reads as the empty text. Our
 // own writer's order is tried first, so a document of ours is read in one
@@ -37,6 +40,8 @@ private:
     pugi::xml_attribute next_;
 };
 
+int Number(const char *text) { return ParseLeadingInt(std::string_view(text)); }
+
 // The last text node wins; CDATA sections, comments and elements do not count.
 QString NotesOf(const pugi::xml_node &element)
 {
@@ -47,141 +52,157 @@ QString NotesOf(const pugi::xml_node &element)
     return last ? ToQString(last) : QString();
 }
 
-// Writes go through one reused UTF-8 buffer instead of a QByteArray each.
+} // namespace
+
+QString ItemReader::Shared(const char *utf8)
+{
+    if (!*utf8)
+        return {};
+    const std::string_view key(utf8);
+    std::size_t hash = 14695981039346656037u; // FNV-1a
+    for (char c : key)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    if (shared_.empty())
+        shared_.resize(kSlots);
+    SharedSlot &slot = shared_[hash % kSlots];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.text = ToQString(utf8);
+    }
+    return slot.text;
+}
+
+DateTime ItemReader::Date(const char *utf8)
+{
+    const std::string_view text(utf8);
+    auto [it, added] = dates_.try_emplace(text, 0);
+    if (added)
+        it->second = ParseDateTimeUtf8(text);
+    return it->second;
+}
+
+void ItemReader::Read(Course &course, const pugi::xml_node &element)
+{
+    Attributes attr(element);
+    course.name = ToQString(attr("name"));
+    course.code = ToQString(attr("code"));
+    course.url = ToQString(attr("url"));
+    course.abbreviation = ToQString(attr("abbreviation"));
+    course.startDate = Date(attr("startDate"));
+    course.endDate = Date(attr("endDate"));
+    course.notes = NotesOf(element);
+}
+
+void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
+{
+    Attributes attr(element);
+    lecture.course = Shared(attr("course"));
+    lecture.location = Shared(attr("location"));
+    lecture.annotation = Shared(attr("annotation"));
+    // Negative numbers of other writers are wrapped into range as well, so
+    // that every lecture keeps the ranges that the rest of the program expects.
+    lecture.weekday = Wrap(Number(attr("weekday")), 7);
+    lecture.start = Wrap(Number(attr("start")), 86400);
+    lecture.end = Wrap(Number(attr("end")), 86400);
+    lecture.colorIndex = Wrap(Number(attr("color-index")), 8);
+    if (lecture.end < lecture.start)
+        lecture.end = lecture.start + 900;
+    if (lecture.end > 86399)
+        lecture.end = 86399;
+    lecture.notes = NotesOf(element);
+}
+
+void ItemReader::Read(Task &task, const pugi::xml_node &element)
+{
+    Attributes attr(element);
+    task.course = Shared(attr("course"));
+    task.type = Shared(attr("type"));
+    task.subject = ToQString(attr("subject"));
+    task.completed = std::strcmp(attr("completed"), "true") == 0;
+    task.dueDate = Date(attr("dueDate"));
+    task.notes = NotesOf(element);
+}
+
+const char *ItemWriter::Utf8(const QString &text)
+{
+    XmlValues::ToUtf8(text, buffer_);
+    return buffer_.c_str();
+}
+
+const char *ItemWriter::Date(DateTime t)
+{
+    auto [it, added] = dates_.try_emplace(t);
+    if (added) {
+        char text[72];
+        it->second.assign(text, static_cast<std::size_t>(FormatDateTime(t, text)));
+    }
+    return it->second.c_str();
+}
+
+// One element with its attributes in the order they are set, then its notes.
 class ElementWriter {
 public:
-    ElementWriter(pugi::xml_node &parent, const char *name)
-        : element_(parent.append_child(name)), scope_(Scope::Current())
+    ElementWriter(ItemWriter &writer, pugi::xml_node &parent, const char *name)
+        : writer_(writer), element_(parent.append_child(name))
     {
     }
     explicit operator bool() const { return !element_.empty(); }
 
-    void Text(const char *name, const QString &value)
-    {
-        std::string &buffer = Buffer();
-        ToUtf8(value, buffer);
-        element_.append_attribute(name).set_value(buffer.c_str());
-    }
+    void Text(const char *name, const QString &value) { Plain(name, writer_.Utf8(value)); }
     void Number(const char *name, int value) { element_.append_attribute(name).set_value(value); }
     void Plain(const char *name, const char *value) { element_.append_attribute(name).set_value(value); }
-    void Date(const char *name, DateTime value)
-    {
-        char text[80];
-        if (scope_)
-            scope_->FormattedDate(value, text);
-        else
-            FormatDate(value, text);
-        Plain(name, text);
-    }
-    void Notes(const QString &notes)
-    {
-        std::string &buffer = Buffer();
-        ToUtf8(notes, buffer);
-        element_.append_child(pugi::node_pcdata).set_value(buffer.c_str());
-    }
+    void Date(const char *name, DateTime value) { Plain(name, writer_.Date(value)); }
+    void Notes(const QString &notes) { element_.append_child(pugi::node_pcdata).set_value(writer_.Utf8(notes)); }
 
 private:
-    std::string &Buffer()
-    {
-        static thread_local std::string own;
-        return scope_ ? scope_->buffer : own;
-    }
-
+    ItemWriter &writer_;
     pugi::xml_node element_;
-    Scope *scope_;
 };
 
-} // namespace
-
-HRESULT Course::ReadXml(const pugi::xml_node &element)
+bool ItemWriter::Write(const Course &course, pugi::xml_node &parent)
 {
-    Attributes attr(element);
-    name = ToQString(attr("name"));
-    code = ToQString(attr("code"));
-    url = ToQString(attr("url"));
-    abbreviation = ToQString(attr("abbreviation"));
-    startDate = ParseDate(attr("startDate"));
-    endDate = ParseDate(attr("endDate"));
-    notes = NotesOf(element);
-    return S_OK;
-}
-
-HRESULT Course::WriteXml(pugi::xml_document &, pugi::xml_node &parent)
-{
-    ElementWriter out(parent, "course");
+    ElementWriter out(*this, parent, "course");
     if (!out)
-        return E_FAIL;
-    out.Text("name", name);
-    out.Text("code", code);
-    out.Text("url", url);
-    out.Text("abbreviation", abbreviation);
-    out.Date("startDate", startDate);
-    out.Date("endDate", endDate);
-    out.Notes(notes);
-    return S_OK;
+        return false;
+    out.Text("name", course.name);
+    out.Text("code", course.code);
+    out.Text("url", course.url);
+    out.Text("abbreviation", course.abbreviation);
+    out.Date("startDate", course.startDate);
+    out.Date("endDate", course.endDate);
+    out.Notes(course.notes);
+    return true;
 }
 
-HRESULT Lecture::ReadXml(const pugi::xml_node &element)
+bool ItemWriter::Write(const Lecture &lecture, pugi::xml_node &parent)
 {
-    Attributes attr(element);
-    course = SharedText(attr("course"));
-    location = SharedText(attr("location"));
-    annotation = SharedText(attr("annotation"));
-    // Negative numbers of other writers are wrapped into range as well, so
-    // that every lecture keeps the ranges that the rest of the program expects.
-    weekday = Wrap(LeadingInt(attr("weekday")), 7);
-    start = Wrap(LeadingInt(attr("start")), 86400);
-    end = Wrap(LeadingInt(attr("end")), 86400);
-    colorIndex = Wrap(LeadingInt(attr("color-index")), 8);
-    if (end < start)
-        end = start + 900;
-    if (end > 86399)
-        end = 86399;
-    notes = NotesOf(element);
-    return S_OK;
-}
-
-HRESULT Lecture::WriteXml(pugi::xml_document &, pugi::xml_node &parent)
-{
-    ElementWriter out(parent, "lecture");
+    ElementWriter out(*this, parent, "lecture");
     if (!out)
-        return E_FAIL;
-    out.Text("course", course);
-    out.Text("location", location);
-    out.Text("annotation", annotation);
-    out.Number("weekday", weekday);
-    out.Number("start", start);
-    out.Number("end", end);
-    out.Number("color-index", colorIndex);
+        return false;
+    out.Text("course", lecture.course);
+    out.Text("location", lecture.location);
+    out.Text("annotation", lecture.annotation);
+    out.Number("weekday", lecture.weekday);
+    out.Number("start", lecture.start);
+    out.Number("end", lecture.end);
+    out.Number("color-index", lecture.colorIndex);
     char color[16];
-    std::snprintf(color, sizeof color, "#%X", static_cast<unsigned>(LecturePalette::Entry(colorIndex)));
+    std::snprintf(color, sizeof color, "#%X", static_cast<unsigned>(LecturePalette::Entry(lecture.colorIndex)));
     out.Plain("color", color);
-    out.Notes(notes);
-    return S_OK;
+    out.Notes(lecture.notes);
+    return true;
 }
 
-HRESULT Task::ReadXml(const pugi::xml_node &element)
+bool ItemWriter::Write(const Task &task, pugi::xml_node &parent)
 {
-    Attributes attr(element);
-    course = SharedText(attr("course"));
-    type = SharedText(attr("type"));
-    subject = ToQString(attr("subject"));
-    completed = std::strcmp(attr("completed"), "true") == 0;
-    dueDate = ParseDate(attr("dueDate"));
-    notes = NotesOf(element);
-    return S_OK;
-}
-
-HRESULT Task::WriteXml(pugi::xml_document &, pugi::xml_node &parent)
-{
-    ElementWriter out(parent, "task");
+    ElementWriter out(*this, parent, "task");
     if (!out)
-        return E_FAIL;
-    out.Text("course", course);
-    out.Text("type", type);
-    out.Text("subject", subject);
-    out.Plain("completed", completed ? "true" : "false");
-    out.Date("dueDate", dueDate);
-    out.Notes(notes);
-    return S_OK;
+        return false;
+    out.Text("course", task.course);
+    out.Text("type", task.type);
+    out.Text("subject", task.subject);
+    out.Plain("completed", task.completed ? "true" : "false");
+    out.Date("dueDate", task.dueDate);
+    out.Notes(task.notes);
+    return true;
 }

@@ -1,8 +1,12 @@
 #include "storage/xml/XmlDocumentIO.h"
 
+#include "storage/xml/WellFormed.h"
+#include "storage/xml/XmlSerializer.h"
+
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -12,110 +16,181 @@ namespace {
 // need several times its size in memory.
 constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
-// The byte order of a UTF-16 document: by its byte-order mark, or by the
-// zero byte of its first character when it has none (pugixml itself tells
-// BOM-less UTF-16 only when the text begins with "<").
-std::optional<QStringConverter::Encoding> Utf16Order(const QByteArray &bytes)
+// A UTF-8 buffer from pugixml's allocator, so that the document can parse it
+// in place and take it over.
+class Utf8Buffer {
+public:
+    explicit Utf8Buffer(std::size_t capacity)
+        : data_(static_cast<char *>(pugi::get_memory_allocation_function()(capacity + 1)))
+    {
+    }
+    ~Utf8Buffer()
+    {
+        if (data_)
+            pugi::get_memory_deallocation_function()(data_);
+    }
+    Utf8Buffer(const Utf8Buffer &) = delete;
+    Utf8Buffer &operator=(const Utf8Buffer &) = delete;
+
+    char *data() { return data_; }
+    std::size_t size() const { return size_; }
+    void SetSize(std::size_t size) { size_ = size; }
+    std::string_view View() const { return {data_, size_}; }
+    char *Release()
+    {
+        char *d = data_;
+        data_ = nullptr;
+        return d;
+    }
+
+private:
+    char *data_;
+    std::size_t size_ = 0;
+};
+
+// One pass UTF-16 -> UTF-8; false for an unpaired surrogate, which no
+// conforming parser takes.
+bool FromUtf16(QStringView text, Utf8Buffer &out)
 {
-    if (bytes.size() < 2)
-        return std::nullopt;
-    const auto b = [&](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0xFFu; };
-    const bool utf32 = bytes.size() >= 4 && ((b(0) == 0 && b(1) == 0) || (b(2) == 0 && b(3) == 0));
-    if (b(0) == 0xFF && b(1) == 0xFE)
-        return utf32 ? std::nullopt : std::optional(QStringConverter::Utf16LE);
-    if (b(0) == 0xFE && b(1) == 0xFF)
-        return QStringConverter::Utf16BE;
-    if (utf32)
-        return std::nullopt;
-    if (b(0) == 0 && b(1) != 0)
-        return QStringConverter::Utf16BE;
-    if (b(0) != 0 && b(1) == 0)
-        return QStringConverter::Utf16LE;
-    return std::nullopt;
+    if (!out.data())
+        return false;
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char *const end = encoder.appendToBuffer(out.data(), text);
+    out.SetSize(static_cast<std::size_t>(end - out.data()));
+    return !encoder.hasError();
 }
 
-bool Parsed(pugi::xml_document &document, const pugi::xml_parse_result &result)
+bool ParseChecked(Utf8Buffer &utf8, WellFormed::Declared declared, pugi::xml_document &document)
 {
-    if (result)
+    document.reset();
+    if (!utf8.data() || !WellFormed::Check(utf8.View(), declared))
+        return false;
+    const std::size_t size = utf8.size();
+    if (document.load_buffer_inplace_own(utf8.Release(), size, pugi::parse_default, pugi::encoding_utf8))
         return true;
     document.reset(); // nothing of a broken document is half-loaded
     return false;
 }
 
-class ByteWriter final : public pugi::xml_writer {
-public:
-    explicit ByteWriter(QByteArray &out) : out_(out) {}
-    void write(const void *data, size_t size) override
-    {
-        out_.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
-    }
-
-private:
-    QByteArray &out_;
-};
-
-// pugixml parses UTF-8 natively and converts anything else first, with a
-// converter several times slower than Qt's; UTF-16 is therefore handed to it
-// as UTF-8.
-bool ParseUtf8(const QByteArray &utf8, pugi::xml_document &document)
+// The byte order of a UTF-16 document: by its byte-order mark, or by the
+// zero byte of its first character when it has none.
+std::optional<QSysInfo::Endian> Utf16Order(const QByteArray &bytes)
 {
-    return Parsed(document, document.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                                 pugi::parse_default, pugi::encoding_utf8));
+    if (bytes.size() < 2)
+        return std::nullopt;
+    const auto b = [&](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0xFFu; };
+    const bool utf32 = bytes.size() >= 4 && ((b(0) == 0 && b(1) == 0) || (b(2) == 0 && b(3) == 0));
+    if (utf32)
+        return std::nullopt; // not an encoding XML readers must know; refused as not well-formed
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) != 0 && b(1) == 0))
+        return QSysInfo::LittleEndian;
+    if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) != 0))
+        return QSysInfo::BigEndian;
+    return std::nullopt;
+}
+
+bool ParseUtf16Bytes(const QByteArray &bytes, QSysInfo::Endian order, pugi::xml_document &document)
+{
+    if (bytes.size() % 2 != 0)
+        return false; // a cut-off character
+    const bool bom = (order == QSysInfo::LittleEndian && bytes.startsWith("\xFF\xFE"))
+                     || (order == QSysInfo::BigEndian && bytes.startsWith("\xFE\xFF"));
+    const char *data = bytes.constData() + (bom ? 2 : 0);
+    const qsizetype units = (bytes.size() - (bom ? 2 : 0)) / 2;
+    QString swapped;
+    QStringView text;
+    if (order == QSysInfo::ByteOrder && reinterpret_cast<quintptr>(data) % alignof(char16_t) == 0) {
+        text = QStringView(reinterpret_cast<const char16_t *>(data), units);
+    } else {
+        swapped.resize(units);
+        auto *out = reinterpret_cast<char16_t *>(swapped.data());
+        for (qsizetype i = 0; i < units; ++i) {
+            char16_t unit;
+            std::memcpy(&unit, data + 2 * i, 2);
+            out[i] = order == QSysInfo::ByteOrder ? unit : qbswap(unit);
+        }
+        text = swapped;
+    }
+    Utf8Buffer utf8(static_cast<std::size_t>(units) * 3);
+    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Utf16, document);
+}
+
+bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> candidates)
+{
+    std::string lower(name);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    for (std::string_view candidate : candidates)
+        if (lower == candidate)
+            return true;
+    return false;
+}
+
+// UTF-8, or the 8-bit encodings that other writers name in their declaration.
+bool ParseEightBit(const QByteArray &bytes, pugi::xml_document &document)
+{
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    const std::string_view view(body.data(), static_cast<std::size_t>(body.size()));
+    const std::string_view encoding = WellFormed::DeclaredEncoding(view);
+    if (encoding.empty() || EqualsLower(encoding, {"utf-8", "utf8"})) {
+        Utf8Buffer utf8(view.size());
+        if (!utf8.data())
+            return false;
+        std::memcpy(utf8.data(), view.data(), view.size());
+        utf8.SetSize(view.size());
+        return ParseChecked(utf8, WellFormed::Declared::Utf8, document);
+    }
+    const bool ascii = EqualsLower(encoding, {"us-ascii", "ascii"});
+    if (!ascii && !EqualsLower(encoding, {"iso-8859-1", "latin1", "latin-1", "iso_8859-1", "l1"}))
+        return false; // an encoding this reader does not know
+    if (ascii)
+        for (char c : view)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+    const QString text = QString::fromLatin1(body);
+    Utf8Buffer utf8(static_cast<std::size_t>(text.size()) * 3);
+    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Any, document);
 }
 
 } // namespace
 
 bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document)
 {
-    if (const auto order = Utf16Order(bytes)) {
-        QStringDecoder decoder(*order); // drops the byte-order mark
-        return ParseUtf8(QString(decoder(bytes)).toUtf8(), document);
-    }
-    return Parsed(document, document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                                 pugi::parse_default, pugi::encoding_auto));
+    document.reset();
+    if (const auto order = Utf16Order(bytes))
+        return ParseUtf16Bytes(bytes, *order, document);
+    return ParseEightBit(bytes, document);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)
 {
     // The text is UTF-16 whatever its declaration says.
-    return ParseUtf8(text.toUtf8(), document);
+    Utf8Buffer utf8(static_cast<std::size_t>(text.size()) * 3);
+    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Any, document);
 }
 
 bool LoadDocumentFile(const QString &path, pugi::xml_document &document)
 {
     // Read whole rather than mapped: another program truncating the file
     // while it is parsed must not bring this one down.
+    document.reset();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentBytes) {
-        document.reset();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentBytes)
         return false;
-    }
     return ParseDocumentBytes(file.readAll(), document);
 }
 
-namespace {
-
-// The document as pugixml holds it, UTF-8; converting that with Qt is much
-// faster than pugixml's own conversion on saving.
-QString SerializeToString(const pugi::xml_document &document)
-{
-    QByteArray utf8;
-    ByteWriter writer(utf8);
-    document.save(writer, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 QByteArray SerializeDocumentBytes(const pugi::xml_document &document)
 {
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    return encoder(SerializeToString(document));
+    return XmlSerializer::FileForm(document);
 }
 
 QString SerializeDocumentText(const pugi::xml_document &document, bool *ok)
 {
     if (ok)
         *ok = true;
-    return SerializeToString(document);
+    return XmlSerializer::TextForm(document);
 }

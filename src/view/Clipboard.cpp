@@ -1,4 +1,4 @@
-#include "storage/gui/Clipboard.h"
+#include "view/Clipboard.h"
 
 #include "model/ScheduleItem.h"
 #include "storage/DatabaseCatalogue.h"

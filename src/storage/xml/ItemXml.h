@@ -1,0 +1,55 @@
+#pragma once
+#include "model/DateTime.h"
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pugi {
+class xml_node;
+}
+class Course;
+class Lecture;
+class Task;
+
+// Reads item elements. One reader serves one document: repeated texts
+// (course names, task types, rooms) share one string, and each distinct date
+// text is converted once (local time costs a zone lookup per conversion).
+class ItemReader {
+public:
+    void Read(Course &course, const pugi::xml_node &element);
+    void Read(Lecture &lecture, const pugi::xml_node &element);
+    void Read(Task &task, const pugi::xml_node &element);
+
+private:
+    QString Shared(const char *utf8);
+    DateTime Date(const char *utf8);
+
+    // Direct-mapped: a collision only costs the next lookup a conversion.
+    struct SharedSlot {
+        std::string_view key; // points into the document, which outlives the reader
+        QString text;
+    };
+    static constexpr std::size_t kSlots = 4096;
+    std::vector<SharedSlot> shared_;
+    std::unordered_map<std::string_view, DateTime> dates_;
+};
+
+// Writes item elements. One writer serves one document: its buffer is reused
+// for every value, and a date-time written again is formatted once.
+class ItemWriter {
+public:
+    bool Write(const Course &course, pugi::xml_node &parent);
+    bool Write(const Lecture &lecture, pugi::xml_node &parent);
+    bool Write(const Task &task, pugi::xml_node &parent);
+
+private:
+    friend class ElementWriter;
+    const char *Utf8(const QString &text);
+    const char *Date(DateTime t);
+
+    std::string buffer_;
+    std::unordered_map<DateTime, std::string> dates_;
+};

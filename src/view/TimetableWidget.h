@@ -1,0 +1,66 @@
+#pragma once
+#include "view/TimetableBlock.h"
+#include "view/TimetableLayout.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class Lecture;
+class ScheduleDatabase;
+struct AppSettings;
+
+// The week timetable: painted into a retained bitmap, tapped to select a
+// lecture, held to open the lecture's context menu.
+class TimetableWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimetableWidget(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {TimetableLayout::kBitmapWidth, TimetableLayout::kBitmapHeight}; }
+
+    void SetSettings(const AppSettings *settings);
+    void SetDatabaseSource(std::function<std::vector<ScheduleDatabase *>()> source);
+
+    // Lays the blocks out at once, so that hit testing never sees blocks
+    // without their rectangles.
+    void BuildBlocks();
+    void SelectLecture(Lecture *lecture);
+    // The selected lecture while it still lives in an active database.
+    Lecture *SelectedLecture() const;
+    // Empties the block list and the selection; called before the databases
+    // are destroyed and reloaded.
+    void ClearSelection();
+
+    const std::vector<TimetableBlock> &Blocks() const { return blocks_; }
+    const TimetableLayout &Layout() const { return layout_; }
+
+    // Where a command chosen in the context menu goes; the caller queues it.
+    std::function<void(int)> postCommand;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    const AppSettings &Settings() const;
+    std::vector<ScheduleDatabase *> Databases() const;
+    bool IsLive(const Lecture *lecture) const;
+    void DropStaleSelection();
+    // Selects the block under p; on a hold (asked of the shell unless the
+    // gesture is one already) opens the block's context menu.
+    void Press(QPoint devicePoint, bool alreadyHold);
+    void OpenContextMenu(QPoint devicePoint);
+    bool EnsureBitmap();
+    QPoint SelectedBlockCentre() const;
+
+    const AppSettings *settings_ = nullptr;
+    std::function<std::vector<ScheduleDatabase *>()> source_;
+    std::vector<TimetableBlock> blocks_;
+    Lecture *selected_ = nullptr;
+    TimetableLayout layout_{Portrait, 5};
+    QImage bitmap_;
+    int bitmapOrientation_ = -1;
+};

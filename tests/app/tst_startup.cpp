@@ -1,0 +1,151 @@
+#include "app/StartupEnvironment.h"
+#include "platform/Registry.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A private X server on a display number of its own choosing.
+class Xvfb {
+public:
+    explicit Xvfb(QSize screen)
+    {
+        process_.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
+        if (!process_.waitForStarted(5000))
+            return;
+        QByteArray out;
+        QDeadlineTimer deadline(10000);
+        while (!out.contains('\n') && !deadline.hasExpired() && process_.waitForReadyRead(int(deadline.remainingTime())))
+            out += process_.readAllStandardOutput();
+        if (out.contains('\n'))
+            display_ = u':' + QString::fromLatin1(out.trimmed());
+    }
+    ~Xvfb()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    QString Display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+// Starts the program and waits for it to report its first frame; the size
+// of its window in pixels, or an invalid size.
+QSize FirstFrame(const QProcessEnvironment &env)
+{
+    QProcess quillow;
+    quillow.setProcessEnvironment(env);
+    quillow.start(QStringLiteral(QUILLOW_EXECUTABLE), {});
+    if (!quillow.waitForFinished(30000)) {
+        quillow.kill();
+        quillow.waitForFinished();
+        return {};
+    }
+    const QString out = QString::fromLatin1(quillow.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral("first-frame \\d+ (\\d+)x(\\d+)")).match(out);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void chooseZoom_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("4 on 1024 high -> 3") << 4 << QSize(1280, 1024) << 3;
+        QTest::newRow("4 fits 1200 high") << 4 << QSize(1920, 1200) << 4;
+        QTest::newRow("3 on 600 high -> 2") << 3 << QSize(800, 600) << 2;
+        QTest::newRow("3 on a narrow screen -> 2") << 3 << QSize(600, 2000) << 2;
+        QTest::newRow("2 fits, kept above 60 %") << 2 << QSize(1024, 768) << 2;
+        QTest::newRow("tiny screen -> 1") << 2 << QSize(200, 200) << 1;
+        QTest::newRow("none on 1080 -> 2") << 0 << QSize(1920, 1080) << 2;
+        QTest::newRow("none on 2160 -> 4") << 0 << QSize(3840, 2160) << 4;
+        QTest::newRow("out of range -> from screen") << 7 << QSize(1280, 1024) << 2;
+        QTest::newRow("unknown screen keeps 4") << 4 << QSize() << 4;
+        QTest::newRow("unknown screen, none -> 1") << 0 << QSize() << 1;
+    }
+    void chooseZoom()
+    {
+        QFETCH(int, stored);
+        QFETCH(QSize, screen);
+        QFETCH(int, expected);
+        QCOMPARE(ChooseZoom(stored, screen), expected);
+    }
+
+    // The screen is read from the X server without an application object, and
+    // a stored zoom whose window would not fit gives way to the largest that does.
+    void zoomOnARealScreen()
+    {
+        Xvfb x(QSize(1280, 1024));
+        QVERIFY(!x.Display().isEmpty());
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", x.Display().toLatin1());
+        const QSize size = PlatformScreenSize();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QSize offscreen = PlatformScreenSize();
+        qputenv("QT_QPA_PLATFORM", platform);
+        QCOMPARE(size, QSize(1280, 1024));
+        QVERIFY(!offscreen.isValid());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), x.Display());
+        env.insert(QStringLiteral("QUILLOW_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        RegWriteInt(QStringLiteral("Zoom"), 1);
+        const QSize one = FirstFrame(env);
+        RegWriteInt(QStringLiteral("Zoom"), 4);
+        const QSize four = FirstFrame(env);
+        QVERIFY(one.isValid());
+        QCOMPARE(four, one * 3);
+        QVERIFY(four.height() <= 1024);
+    }
+
+    // A second start with the same data but another user name and runtime
+    // folder (a second login, sudo -E) brings the first forward and ends.
+    void secondStartWithTheSameDataEnds()
+    {
+        QTemporaryDir runtimeA, runtimeB;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeA.path());
+        env.insert(QStringLiteral("USER"), QStringLiteral("first"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUILLOW_EXECUTABLE), {});
+        QVERIFY(first.waitForStarted());
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Morvane/Quillow");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + "/Quillow.socket"), 20000);
+
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeB.path());
+        env.insert(QStringLiteral("USER"), QStringLiteral("second"));
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(QUILLOW_EXECUTABLE), {});
+        const bool ended = second.waitForFinished(20000);
+        if (!ended)
+            second.kill();
+        QVERIFY(ended);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
