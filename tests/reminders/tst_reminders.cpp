@@ -6,11 +6,14 @@
 #include "ReminderFixture.h"
 
 #include "options/OptionsRemindersPage.h"
+#include "platform/AppSettings.h"
 #include "platform/SettingsTable.h"
 #include "reminders/DesktopNotifier.h"
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderTray.h"
 #include "reminders/Reminders.h"
+#include "reminders/ShowReminderItem.h"
+#include "view/ScheduleView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -175,6 +178,29 @@ private slots:
         server_->InvokeAction(101, QStringLiteral("default"));
         QTest::qWait(200);
         QCOMPARE(activated.size(), 1);
+    }
+
+    void theItemIsShownSelected()
+    {
+        ReminderFixture f;
+        Fill(f);
+        const AppSettings settings;
+        ScheduleView view;
+        view.SetSettings(&settings);
+        view.SetDatabaseSource([&f] { return f.Databases(); });
+        view.SetViewMode(ScheduleView::CourseList);
+        Task *task = f.owned[0]->tasks[0];
+        QVERIFY(ShowReminderItem(view, ReminderKind::Task, task));
+        QCOMPARE(view.Mode(), ScheduleView::TaskList);
+        QCOMPARE(view.CurrentItem(), static_cast<ScheduleItem *>(task));
+        Lecture *lecture = f.owned[0]->lectures[0];
+        QVERIFY(ShowReminderItem(view, ReminderKind::Lecture, lecture));
+        QCOMPARE(view.Mode(), ScheduleView::Timetable);
+        QCOMPARE(view.SelectedLecture(), lecture);
+        // Gone since the notification was given.
+        QVERIFY(!ShowReminderItem(view, ReminderKind::Task, nullptr));
+        f.owned[0]->active = false;
+        QVERIFY(!ShowReminderItem(view, ReminderKind::Task, task));
     }
 
     void markupIsEscapedWhereTheServiceReadsIt()
