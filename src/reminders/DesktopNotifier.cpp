@@ -10,6 +10,8 @@
 namespace {
 // The action a click on the notification itself invokes.
 constexpr const char *kDefaultAction = "default";
+// The name of the installed desktop entry and of its icon in the theme.
+constexpr const char *kDesktopEntry = "org.morvane.Quillow";
 } // namespace
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), bus_(bus)
@@ -50,8 +52,9 @@ void DesktopNotifier::Show(const Reminder &reminder)
                                                        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
     const QString body = bodyMarkup_ ? reminder.body.toHtmlEscaped() : reminder.body;
     const QStringList actions{QString::fromLatin1(kDefaultAction), LoadString(IDS_REMINDER_OPEN)};
-    call << LoadString(IDS_APP_TITLE) << uint(0) << QStringLiteral("quillow") << reminder.summary << body << actions
-         << QVariantMap() << int(-1);
+    const QString entry = QString::fromLatin1(kDesktopEntry);
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), entry}};
+    call << LoadString(IDS_APP_TITLE) << uint(0) << entry << reminder.summary << body << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const ReminderKind kind = reminder.kind;
     const QString identity = reminder.identity;

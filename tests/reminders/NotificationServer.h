@@ -15,6 +15,7 @@ struct NotifyCall {
     QString summary;
     QString body;
     QStringList actions;
+    QVariantMap hints;
     int timeout;
 };
 
@@ -54,9 +55,9 @@ public:
 
 public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &, int timeout)
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
-        calls.push_back({appName, replacesId, icon, summary, body, actions, timeout});
+        calls.push_back({appName, replacesId, icon, summary, body, actions, hints, timeout});
         return uint(calls.size()) + 100;
     }
     QStringList GetCapabilities() { return capabilities_; }

@@ -114,6 +114,8 @@ private slots:
         QCOMPARE(call.summary, QStringLiteral("Algebra"));
         QCOMPARE(call.body, QStringLiteral("Lecture at 10:00 AM in Room 101"));
         QCOMPARE(call.actions, QStringList({"default", "Open"}));
+        QCOMPARE(call.icon, QStringLiteral("org.morvane.Quillow"));
+        QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.morvane.Quillow"));
         QCOMPARE(call.timeout, -1);
         // Refreshed after a rebuild or a settings change: no second one.
         reminders->Refresh();
