@@ -231,6 +231,11 @@ enum StringId : int {
     IDS_ASK_LOCK_UNKNOWN_HOLDER = 20703, // %s = lock file
     IDS_ASK_LOCK_UNWRITABLE = 20704,     // %s = reason, lock file
     IDS_ERR_LOCK_FAILED = 20705,         // %s = reason, lock file
+
+    // Files and records changed by another program: 20760-20769
+    IDS_CONFLICT_COPY_WRITTEN = 20760,   // %s = the file, the copy
+    IDS_CONFLICT_RECORD_WRITTEN = 20761, // %s = the database, the new database
+    IDS_REASON_CHANGED_ELSEWHERE = 20762,
 };
 
 // Every id above, for checks that the table is complete.
@@ -296,4 +301,5 @@ inline constexpr StringId kAllStringIds[] = {
     IDS_SUPPORT_MAIL_SUBJECT,
     IDS_ERR_SETTINGS_NOT_A_FILE, IDS_ERR_INSTANCE_NO_ANSWER, IDS_ASK_LOCK_OTHER_HOST,
     IDS_ASK_LOCK_UNKNOWN_HOLDER, IDS_ASK_LOCK_UNWRITABLE, IDS_ERR_LOCK_FAILED,
+    IDS_CONFLICT_COPY_WRITTEN, IDS_CONFLICT_RECORD_WRITTEN, IDS_REASON_CHANGED_ELSEWHERE,
 };
