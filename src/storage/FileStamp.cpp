@@ -10,8 +10,6 @@
 
 namespace {
 
-// Coarser than any file system's timestamps (FAT keeps two seconds).
-constexpr qint64 kTimestampTickNs = qint64(2'000'000'000);
 // Fixed, so that hashes taken at different times compare.
 constexpr size_t kHashSeed = 0x51756c6c6f77;
 

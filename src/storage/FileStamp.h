@@ -20,6 +20,10 @@ struct FileStamp {
     bool SameMetadata(const FileStamp &other) const;
 };
 
+// Coarser than any file system's timestamps (FAT keeps two seconds): a
+// stamp taken this long after the file's last change settles it by metadata.
+inline constexpr qint64 kTimestampTickNs = qint64(2'000'000'000);
+
 // The metadata of path, without its content's hash; exists is false when
 // nothing (or no regular file) is there.
 FileStamp StatFile(const QString &path);

@@ -197,7 +197,9 @@ private:
 
     // A catalogue of the files given (every one in use) and one store record
     // "Home" with course "Home course".
-    void Build(const QMap<QString, QStringList> &files)
+    // With settle, the catalogue reads the files only once their change
+    // time is old enough to tell a later write by metadata alone.
+    void Build(const QMap<QString, QStringList> &files, bool settle = false)
     {
         if (!files.isEmpty())
             QDir().mkpath(Docs());
@@ -211,6 +213,8 @@ private:
         QVERIFY(store_->Write(0, Record(QStringLiteral("Home"), {QStringLiteral("Home course")})));
         RegWriteString(QStringLiteral("UsedDatabases"), (used << QStringLiteral("Home")).join(u','));
         RegWriteString(QStringLiteral("DefaultDB"), QStringLiteral("Home"));
+        if (settle)
+            QTest::qSleep(int(kTimestampTickNs / 1'000'000) + 100);
         catalogue_->BuildCatalogue();
         QCOMPARE(catalogue_->Databases().size(), size_t(files.size() + 1));
     }
@@ -342,15 +346,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("other");
         QTest::addColumn<bool>("sameTime");
+        QTest::addColumn<bool>("settled");
         QTest::addColumn<bool>("conflict");
         const QByteArray mine = ScheduleBytes({QStringLiteral("Alpha")});
         const QByteArray omega = ScheduleBytes({QStringLiteral("Omega")});
         QVERIFY(mine.size() == omega.size());
         QTest::newRow("other content") << ScheduleBytes({QStringLiteral("Omega"), QStringLiteral("Psi")}) << false
-                                       << true;
-        // Neither the size nor the time tells: only the content does.
-        QTest::newRow("same size and time") << omega << true << true;
-        QTest::newRow("same bytes written again") << mine << false << false;
+                                       << false << true;
+        // Neither the size nor the modification time tells: the change time
+        // does, or, just after a read, only the content.
+        QTest::newRow("same size and time, settled") << omega << true << true << true;
+        QTest::newRow("same size and time, just read") << omega << true << false << true;
+        QTest::newRow("same bytes written again") << mine << false << false << false;
     }
 
     // Another program writes the file after Quillow read it: the save keeps
@@ -359,9 +366,10 @@ private slots:
     {
         QFETCH(QByteArray, other);
         QFETCH(bool, sameTime);
+        QFETCH(bool, settled);
         QFETCH(bool, conflict);
         Messages messages;
-        Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
+        Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}}, settled);
         const QString path = Docs(QStringLiteral("a.xml"));
         const struct timespec mtime = ModificationTime(path);
         QVERIFY(WriteInPlace(path, other));
