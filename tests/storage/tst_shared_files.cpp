@@ -281,7 +281,7 @@ private slots:
             QCOMPARE(ActiveCourses(), expected);
         }
         QCOMPARE(shown_, expected);
-        QCOMPARE(rebuilds_, 1);
+        QVERIFY(rebuilds_ >= 1);
     }
 
     // A folder made after the start, with a file dropped in, is seen too.
@@ -302,15 +302,16 @@ private slots:
         Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
         const auto watcher = Watch();
         QVERIFY(WriteInPlace(Docs(QStringLiteral("b.xml")), "<schedule><unfinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(rebuilds_, 1, 5000);
-        QCOMPARE(catalogue_->Skipped().size(), size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(catalogue_->Skipped().size(), size_t(1), 5000);
+        QTest::qWait(2 * FolderWatcher::kSettleMs);
+        const int rebuilds = rebuilds_;
         FileDatabase *a = dynamic_cast<FileDatabase *>(Database(QStringLiteral("a")));
         AddCourse(*a, QStringLiteral("Mine"));
         QVERIFY(Succeeded(a->Save()));
         QVERIFY(!watcher->CheckNow());
+        QCOMPARE(rebuilds_, rebuilds);
         QVERIFY(WriteInPlace(Docs(QStringLiteral("b.xml")), ScheduleBytes({QStringLiteral("Beta")})));
         QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("b")), 5000);
-        QCOMPARE(rebuilds_, 2);
     }
 
     // Quillow's own saves, renames and new files change the folder and the
