@@ -13,6 +13,7 @@
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
 #include "storage/DatabaseCatalogue.h"
+#include "storage/FolderWatcher.h"
 #include "download/DownloadDialog.h"
 #include "edit/ItemEditor.h"
 #include "options/OptionsSheet.h"
@@ -71,6 +72,7 @@ bool ScheduleApp::InitInstance()
 
 void ScheduleApp::BuildCatalogue()
 {
+    watcher_.reset();
     dialogs_ = std::make_unique<GuiCatalogueDialogs>();
     catalogue_ = std::make_unique<DatabaseCatalogue>(store_);
     catalogue_->SetDialogs(dialogs_.get());
@@ -92,6 +94,13 @@ void ScheduleApp::BuildCatalogue()
         return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
     });
     catalogue_->BuildCatalogue();
+    // Files and records that other programs change are taken in again.
+    watcher_ = std::make_unique<FolderWatcher>(*catalogue_, [this] {
+        if (catalogue_)
+            catalogue_->BuildCatalogue();
+    });
+    // A rebuild destroys every item: never under an open dialog or menu.
+    watcher_->SetBusy([] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); });
     // Once, after the window is up: what was left out of the list, and why.
     QTimer::singleShot(0, this, [this] {
         if (catalogue_)
@@ -105,6 +114,7 @@ void ScheduleApp::ExitInstance()
     // The window and the view go first: nothing may paint a database that is gone.
     frame_.reset();
     view_ = nullptr;
+    watcher_.reset();
     catalogue_.reset();
     dialogs_.reset();
     CloseObjectStore();

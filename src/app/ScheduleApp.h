@@ -13,6 +13,7 @@ class CMainFrame;
 class CatalogueDialogs;
 class DatabaseCatalogue;
 class ObjectStore;
+class FolderWatcher;
 class Reminders;
 class ScheduleView;
 
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<ObjectStore> store_;
     std::unique_ptr<CatalogueDialogs> dialogs_;
     std::unique_ptr<DatabaseCatalogue> catalogue_;
+    std::unique_ptr<FolderWatcher> watcher_; // after the catalogue: goes first
     std::unique_ptr<Reminders> reminders_;
     quint32 storeObjectId_ = 0;
     bool createTried_ = false;

@@ -474,6 +474,12 @@ int ObjectStore::RecordCount() const
     return QueryInt(db_, "SELECT count(*) FROM records", &ok);
 }
 
+qint64 ObjectStore::DataVersion() const
+{
+    Statement s(db_, "PRAGMA data_version");
+    return s.step() == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+}
+
 QString ObjectStorePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -63,6 +63,9 @@ public:
     RecordId Write(RecordId recordId, const Properties &properties, QString *error = nullptr);
     bool Delete(RecordId recordId, QString *error = nullptr);
     int RecordCount() const;
+    // Changes whenever another connection (another process) has committed a
+    // change to the store since the last call; never for this one's writes.
+    qint64 DataVersion() const;
 
     // How long a write waits for another process's lock before it fails: a
     // moment, never long enough to freeze the window.

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
+#include "storage/RecordGuard.h"
 #include "storage/xml/XmlDocumentIO.h"
 
 #include <pugixml.hpp>
@@ -33,6 +34,7 @@ HRESULT FailHr(QString *error, const QString &why)
 bool DeviceDatabase::LoadRecord(const ObjectStore::Properties &properties, QString *error)
 {
     key = properties[1].value.toString();
+    NoteRecordRead(store_, recordId, properties);
     const QString text = properties[2].value.toString();
     pugi::xml_document document;
     // An empty text is a record just created: a database with no items.
@@ -103,7 +105,7 @@ HRESULT DeviceDatabase::WriteStore(const QString &storeKey, QString *error)
     }
     const ObjectStore::Properties properties = {
         {kZeroProperty, 0}, {kNameProperty, storeKey}, {kTextProperty, text}};
-    const RecordId id = store_->Write(recordId, properties, error);
+    const RecordId id = WriteRecordChecked(store_, recordId, properties, error);
     if (id == 0)
         return E_FAIL;
     recordId = id;

@@ -1,7 +1,9 @@
 #include "storage/FileDatabase.h"
 
+#include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
+#include "storage/ConflictCopy.h"
 #include "storage/DocumentsFolder.h"
 #include "storage/FileIO.h"
 #include "storage/xml/XmlDocumentIO.h"
@@ -71,8 +73,10 @@ HRESULT FileDatabase::LoadStore(QString *error)
     if (!IsScheduleDocument(document))
         return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
     const HRESULT hr = LoadDocument(document);
-    if (Succeeded(hr))
+    if (Succeeded(hr)) {
         ownPath_ = key;
+        seen_ = StampOf(key, bytes);
+    }
     return hr;
 }
 
@@ -92,12 +96,45 @@ HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)
         return FailHr(error, LoadString(IDS_UNABLE_TO_GENERATE_XML));
     if (path.startsWith(FolderPrefix()) && !EnsureDocumentsFolder())
         return FailHr(error, FormatString(IDS_REASON_NO_FOLDER, {qt_error_string(errno)}));
+    if (path == ownPath_ && (!divertedTo_.isEmpty() || (QFileInfo::exists(path) && !UnchangedOnDisk())))
+        return WriteBeside(path, bytes, error);
     if (!ReplaceFile(path, bytes, error))
         return E_FAIL;
     renamedFrom_ = storeKey == key ? QString() : ownPath_;
+    renamedSeen_ = seen_;
+    if (path != ownPath_)
+        divertedTo_.clear(); // the new file holds this database's own version
     ownPath_ = path;
+    seen_ = StampOf(path, bytes);
     if (storeKey == key)
         key = path;
+    return S_OK;
+}
+
+bool FileDatabase::UnchangedOnDisk()
+{
+    return StillSame(&seen_, ownPath_);
+}
+
+HRESULT FileDatabase::WriteBeside(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Saves after the first conflict replace the copy, as long as nobody
+    // else has written that too.
+    if (!divertedTo_.isEmpty() && StillSame(&divertedSeen_, divertedTo_)) {
+        if (!ReplaceFile(divertedTo_, bytes, error))
+            return E_FAIL;
+        divertedSeen_ = StampOf(divertedTo_, bytes);
+        return S_OK;
+    }
+    QString copy;
+    if (!WriteConflictCopy(path, bytes, &copy, error))
+        return E_FAIL;
+    divertedTo_ = copy;
+    divertedSeen_ = StampOf(copy, bytes);
+    NoteConflictCopy(path, copy);
+    ShowMessage(FormatString(IDS_CONFLICT_COPY_WRITTEN,
+                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy)}),
+                MsgIcon::Warning);
     return S_OK;
 }
 
@@ -105,6 +142,9 @@ HRESULT FileDatabase::DeleteCopy(QString *error)
 {
     if (key.isEmpty())
         return FailHr(error, LoadString(IDS_REASON_NO_NAME));
+    // What another program wrote since was never seen here: not ours to drop.
+    if (key == ownPath_ && QFileInfo::exists(key) && !UnchangedOnDisk())
+        return FailHr(error, LoadString(IDS_REASON_CHANGED_ELSEWHERE));
     QFile file(key);
     if (!file.remove())
         return FailHr(error, file.errorString());
@@ -117,7 +157,8 @@ void FileDatabase::DropOldCopy(const QString &)
     // The data is safe under the new name. Only the file this database read
     // or wrote goes; one that cannot be removed stays, as a failed move
     // would have left it.
-    if (!renamedFrom_.isEmpty() && renamedFrom_ != ownPath_)
+    // One that another program has changed since stays too.
+    if (!renamedFrom_.isEmpty() && renamedFrom_ != ownPath_ && StillSame(&renamedSeen_, renamedFrom_))
         QFile::remove(renamedFrom_);
     renamedFrom_.clear();
 }

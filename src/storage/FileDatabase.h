@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/FileStamp.h"
 #include "storage/StoredDatabase.h"
 
 // A database kept as an XML file; its key is the file's path. A bare name
@@ -24,6 +25,13 @@ public:
     // the same name that failed to load (or belongs to no database) is kept.
     bool MayWrite(const QString &path) const;
 
+    // Whether the file on disk still holds what this object last read or
+    // wrote there; false when another program has changed or removed it.
+    bool UnchangedOnDisk();
+    // Where this object's saves go since its file was changed by another
+    // program (a conflict copy); empty otherwise.
+    QString DivertedTo() const { return divertedTo_; }
+
 protected:
     // Replaces the file atomically: a failed save leaves the old file as it was.
     HRESULT WriteStore(const QString &storeKey, QString *error) override;
@@ -31,6 +39,13 @@ protected:
     void DropOldCopy(const QString &oldKey) override;
 
 private:
+    // Writes bytes beside path as a conflict copy and saves there from now on.
+    HRESULT WriteBeside(const QString &path, const QByteArray &bytes, QString *error);
+
     QString ownPath_;     // the file this object last loaded or saved
+    FileStamp seen_;      // what ownPath_ held then
     QString renamedFrom_; // its file before a write under a new name
+    FileStamp renamedSeen_;
+    QString divertedTo_;  // the conflict copy that takes the saves, when there is one
+    FileStamp divertedSeen_;
 };

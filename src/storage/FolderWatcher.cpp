@@ -1,0 +1,170 @@
+#include "storage/FolderWatcher.h"
+
+#include "model/ScheduleDatabase.h"
+#include "platform/ObjectStore.h"
+#include "storage/DatabaseCatalogue.h"
+#include "storage/DocumentsFolder.h"
+#include "storage/FileDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+ScheduleDatabase *WithKey(const DatabaseCatalogue &catalogue, const QString &key)
+{
+    for (ScheduleDatabase *db : catalogue.Databases())
+        if (db->key == key)
+            return db;
+    return nullptr;
+}
+
+// The folder itself or, while it is not there yet, the nearest folder above
+// it that is: its creation is a change too.
+QString ExistingFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    return folder;
+}
+
+qint64 StoreVersion(const DatabaseCatalogue &catalogue)
+{
+    return catalogue.Store() ? catalogue.Store()->DataVersion() : -1;
+}
+
+} // namespace
+
+FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent)
+    : QObject(parent), catalogue_(catalogue), rebuild_(std::move(rebuild))
+{
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] { CheckNow(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderWatcher::Schedule);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::Schedule);
+    Remember(FolderStamps(), StoreVersion(catalogue_));
+    Rewatch();
+}
+
+void FolderWatcher::Schedule()
+{
+    settle_.start(); // every further change restarts the wait
+}
+
+bool FolderWatcher::CheckNow()
+{
+    if (busy_ && busy_()) {
+        settle_.start();
+        return false;
+    }
+    copies_ += TakeConflictCopies();
+    // Taken before the rebuild: a change during it shows as one next time.
+    const QHash<QString, FileStamp> before = FolderStamps();
+    const qint64 version = StoreVersion(catalogue_);
+    const bool rebuild = NeedsRebuild();
+    if (rebuild && rebuild_)
+        rebuild_();
+    PutCopiesInUse();
+    Remember(before, version);
+    Rewatch();
+    return rebuild;
+}
+
+bool FolderWatcher::NeedsRebuild()
+{
+    for (const ConflictCopyNote &note : std::as_const(copies_))
+        if (!WithKey(catalogue_, note.copyKey))
+            return true;
+    if (StoreVersion(catalogue_) != storeVersion_)
+        return true;
+    return FilesChanged();
+}
+
+bool FolderWatcher::FilesChanged()
+{
+    QSet<QString> held;
+    for (ScheduleDatabase *db : catalogue_.Databases()) {
+        auto *file = dynamic_cast<FileDatabase *>(db);
+        if (!file)
+            continue;
+        if (!file->UnchangedOnDisk())
+            return true;
+        held.insert(file->key);
+    }
+    const QHash<QString, FileStamp> stamps = FolderStamps();
+    for (auto it = stamps.begin(); it != stamps.end(); ++it) {
+        if (held.contains(it.key()))
+            continue;
+        // A file that did not load last time rebuilds only once it changes.
+        const auto skipped = skipped_.constFind(it.key());
+        if (skipped == skipped_.constEnd() || !skipped->SameMetadata(*it))
+            return true;
+    }
+    return false;
+}
+
+void FolderWatcher::PutCopiesInUse()
+{
+    // A copy of a database in use stays in use: the user's changes stay in view.
+    for (const ConflictCopyNote &note : std::as_const(copies_)) {
+        ScheduleDatabase *copy = WithKey(catalogue_, note.copyKey);
+        const ScheduleDatabase *original = WithKey(catalogue_, note.originalKey);
+        if (copy && !copy->active && (!original || original->active))
+            catalogue_.SetDatabaseActive(copy, true);
+    }
+    copies_.clear();
+}
+
+void FolderWatcher::Remember(const QHash<QString, FileStamp> &before, qint64 storeVersion)
+{
+    storeVersion_ = storeVersion;
+    skipped_.clear();
+    for (const DatabaseCatalogue::SkippedEntry &entry : catalogue_.Skipped())
+        if (const auto it = before.constFind(entry.what); it != before.constEnd())
+            skipped_.insert(entry.what, *it);
+}
+
+QHash<QString, FileStamp> FolderWatcher::FolderStamps() const
+{
+    QHash<QString, FileStamp> stamps;
+    const QString folder = DocumentsFolder();
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.xml")},
+                                            QDir::Files | QDir::System | QDir::CaseSensitive);
+    for (const QString &name : names) {
+        const QString path = folder + QDir::separator() + name;
+        stamps.insert(path, StatFile(path));
+    }
+    return stamps;
+}
+
+void FolderWatcher::Rewatch()
+{
+    // Files are watched afresh each time: one replaced by a rename is a new
+    // file, which the old watch does not see.
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    const QString folder = ExistingFolder(DocumentsFolder());
+    const QStringList directories = watcher_.directories();
+    if (directories != QStringList{folder}) {
+        if (!directories.isEmpty())
+            watcher_.removePaths(directories);
+        if (!folder.isEmpty())
+            watcher_.addPath(folder);
+    }
+    QStringList files = FolderStamps().keys();
+    if (const auto &store = catalogue_.Store()) {
+        // Another process's commit lands in the write-ahead log first.
+        for (const QString &path : {store->Path(), store->Path() + QStringLiteral("-wal")})
+            if (QFileInfo::exists(path))
+                files << path;
+    }
+    if (!files.isEmpty())
+        watcher_.addPaths(files);
+}
