@@ -66,6 +66,8 @@ private:
     // the viewer module.
     void WireView();
     void NewItem();
+    void ExportCalendar();
+    void ImportCalendar();
 
     std::unique_ptr<CMainFrame> frame_;
     ScheduleView *view_ = nullptr;
