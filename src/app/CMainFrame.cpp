@@ -128,9 +128,16 @@ QMenu *CMainFrame::Popup(int index) const
 
 void CMainFrame::UpdateMenu(QMenu *menu)
 {
-    for (QAction *a : menu->actions())
-        if (!a->isSeparator())
-            a->setEnabled(router_.IsEnabled(CommandIdOf(a)));
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const int id = CommandIdOf(a);
+        a->setEnabled(router_.IsEnabled(id));
+        // A check mark only where the rule sets one ("Web browser" in the web page).
+        const bool checked = router_.IsChecked(id);
+        a->setCheckable(checked);
+        a->setChecked(checked);
+    }
 }
 
 void CMainFrame::UpdateToolbar()

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/CMainFrame.h"
 #include "app/Help.h"
+#include "app/IcsCommands.h"
 #include "app/SingleInstance.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
@@ -208,6 +209,8 @@ std::span<const CommandRow<ScheduleApp>> ScheduleApp::CommandRows() const
     static const CommandRow<ScheduleApp> kRows[] = {
         {ID_FILE_NEW, nullptr, nullptr, &ScheduleApp::NewItem},
         {ID_HELP, nullptr, nullptr, &ScheduleApp::ShowHelp},
+        {ID_ICS_EXPORT, nullptr, nullptr, &ScheduleApp::ExportCalendar},
+        {ID_ICS_IMPORT, nullptr, nullptr, &ScheduleApp::ImportCalendar},
     };
     return kRows;
 }
@@ -216,6 +219,18 @@ void ScheduleApp::NewItem()
 {
     if (view_)
         view_->NewItem();
+}
+
+void ScheduleApp::ExportCalendar()
+{
+    if (catalogue_)
+        ExportToIcalendar(frame_.get(), *catalogue_);
+}
+
+void ScheduleApp::ImportCalendar()
+{
+    if (catalogue_)
+        ImportIcalendar(frame_.get(), *catalogue_, view_);
 }
 
 void ScheduleApp::WireView()

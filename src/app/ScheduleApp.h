@@ -69,6 +69,8 @@ private:
     void WireView();
     void StartReminders();
     void NewItem();
+    void ExportCalendar();
+    void ImportCalendar();
 
     std::unique_ptr<CMainFrame> frame_;
     ScheduleView *view_ = nullptr;

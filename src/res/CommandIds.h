@@ -20,6 +20,8 @@ enum CommandId : int {
     ID_PASTE = 32821,
     ID_WEB_BROWSER = 32825,
     ID_DOWNLOAD = 32834,
+    ID_ICS_EXPORT = 32900,       // Tools: "Export to iCalendar..."
+    ID_ICS_IMPORT = 32901,       // Tools: "Import iCalendar..."
     ID_FILE_NEW = 57600,         // Ctrl+N: new item
     ID_FILE_OPEN = 57601,        // Ctrl+O: no handler
     ID_FILE_SAVE = 57603,        // Ctrl+S: no handler

@@ -24,8 +24,10 @@ bool CopyItemToClipboard(ScheduleItem *item)
     return copied;
 }
 
-HRESULT PasteFromClipboard(DatabaseCatalogue &catalogue)
+HRESULT PasteFromClipboard(DatabaseCatalogue &catalogue, bool *merged)
 {
+    if (merged)
+        *merged = false;
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty())
         return S_FALSE;
@@ -37,5 +39,7 @@ HRESULT PasteFromClipboard(DatabaseCatalogue &catalogue)
         return E_FAIL; // the carrier's items go with it
     target->MergeFrom(carrier);
     carrier.DetachAll();
+    if (merged)
+        *merged = true;
     return target->Save();
 }

@@ -12,4 +12,6 @@ bool CopyItemToClipboard(ScheduleItem *item);
 // Adds a copy of the items on the clipboard to the default database and saves
 // it. Fails, changing nothing, when the text is not a schedule document or
 // there is no default database; S_FALSE when the clipboard holds no text.
-HRESULT PasteFromClipboard(DatabaseCatalogue &catalogue);
+// merged, when given, tells whether the items went in (they then stay, and
+// are to be shown, even when the save failed).
+HRESULT PasteFromClipboard(DatabaseCatalogue &catalogue, bool *merged = nullptr);

@@ -118,8 +118,11 @@ void ScheduleView::Paste()
 {
     if (!catalogue_)
         return;
-    // A text that cannot be loaded, or no default database, leaves the view as it was.
-    if (Failed(PasteFromClipboard(*catalogue_)))
+    // A text that cannot be loaded, or no default database, leaves the view
+    // as it was. Items that went in are shown even when the save failed: the
+    // save's message says the change is shown but not stored.
+    bool merged = false;
+    if (Failed(PasteFromClipboard(*catalogue_, &merged)) && !merged)
         return;
     RefreshView();
     update();

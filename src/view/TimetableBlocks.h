@@ -31,6 +31,13 @@ public:
     bool Update(const std::vector<ScheduleDatabase *> &databases, const AppSettings &settings, DateTime now);
     // Forces the next Update to rebuild.
     void Invalidate() { valid_ = false; }
+    // Drops every block (their lectures are about to be destroyed) and
+    // forces the next Update to rebuild.
+    void Clear()
+    {
+        blocks_.clear();
+        valid_ = false;
+    }
 
     const std::vector<TimetableBlock> &Blocks() const { return blocks_; }
     const TimetableLayout &Layout() const { return layout_; }

@@ -79,7 +79,7 @@ void TimetableWidget::DropStaleSelection()
 void TimetableWidget::ClearSelection()
 {
     selected_ = nullptr;
-    blocks_.clear();
+    cache_.Clear();
     update();
 }
 
@@ -92,16 +92,13 @@ void TimetableWidget::SelectLecture(Lecture *lecture)
 void TimetableWidget::BuildBlocks()
 {
     DropStaleSelection();
-    const AppSettings &s = Settings();
-    blocks_ = ::BuildBlocks(Databases(), s.ShowOnlyCurrent, Clock::Now());
-    layout_ = TimetableLayout(s.LeftHand, s.DayCount, ComputeTimeRange(blocks_, s));
-    layout_.LayOutBlocks(blocks_);
+    cache_.Update(Databases(), Settings(), Clock::Now());
 }
 
 bool TimetableWidget::EnsureBitmap()
 {
     const qreal dpr = devicePixelRatioF();
-    const int orientation = layout_.orientation();
+    const int orientation = Layout().orientation();
     if (bitmap_.isNull() || bitmapOrientation_ != orientation || bitmap_.devicePixelRatio() != dpr) {
         const QSize pixels(qRound(TimetableLayout::kBitmapWidth * dpr), qRound(TimetableLayout::kBitmapHeight * dpr));
         bitmap_ = QImage(pixels, QImage::Format_RGB32);
@@ -119,7 +116,7 @@ void TimetableWidget::paintEvent(QPaintEvent *)
     BuildBlocks();
     if (!EnsureBitmap())
         return;
-    PaintTimetable(bitmap_, {Settings(), layout_, blocks_, selected_});
+    PaintTimetable(bitmap_, {Settings(), Layout(), Blocks(), selected_});
     QPainter(this).drawImage(QPoint(0, 0), bitmap_);
 }
 
@@ -143,10 +140,10 @@ void TimetableWidget::contextMenuEvent(QContextMenuEvent *event)
 
 QPoint TimetableWidget::SelectedBlockCentre() const
 {
-    for (const TimetableBlock &b : blocks_)
+    for (const TimetableBlock &b : Blocks())
         if (b.lecture == selected_ && b.rect.Width() > 0 && b.rect.Height() > 0) {
             const QPoint centre((b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2);
-            return layout_.ToDevice(centre);
+            return Layout().ToDevice(centre);
         }
     return mapFromGlobal(QCursor::pos());
 }
@@ -156,7 +153,7 @@ void TimetableWidget::Press(QPoint devicePoint, bool alreadyHold)
     // The databases may have changed since the last paint; a block must never
     // hand out a lecture that is gone.
     BuildBlocks();
-    Lecture *hit = HitTestBlock(blocks_, layout_.FromDevice(devicePoint));
+    Lecture *hit = HitTestBlock(Blocks(), Layout().FromDevice(devicePoint));
     SelectLecture(hit);
     if (!hit)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include "view/TimetableBlock.h"
+#include "view/TimetableBlocks.h"
 #include "view/TimetableLayout.h"
 
 #include <QImage>
@@ -23,8 +24,9 @@ public:
     void SetSettings(const AppSettings *settings);
     void SetDatabaseSource(std::function<std::vector<ScheduleDatabase *>()> source);
 
-    // Lays the blocks out at once, so that hit testing never sees blocks
-    // without their rectangles.
+    // Brings the blocks and their layout up to date with the databases and
+    // the settings (laid out again only when a block moved or a setting that
+    // places blocks changed), so that hit testing never sees stale blocks.
     void BuildBlocks();
     void SelectLecture(Lecture *lecture);
     // The selected lecture while it still lives in an active database.
@@ -33,8 +35,8 @@ public:
     // are destroyed and reloaded.
     void ClearSelection();
 
-    const std::vector<TimetableBlock> &Blocks() const { return blocks_; }
-    const TimetableLayout &Layout() const { return layout_; }
+    const std::vector<TimetableBlock> &Blocks() const { return cache_.Blocks(); }
+    const TimetableLayout &Layout() const { return cache_.Layout(); }
 
     // Where a command chosen in the context menu goes; the caller queues it.
     std::function<void(int)> postCommand;
@@ -58,9 +60,8 @@ private:
 
     const AppSettings *settings_ = nullptr;
     std::function<std::vector<ScheduleDatabase *>()> source_;
-    std::vector<TimetableBlock> blocks_;
+    TimetableBlockCache cache_;
     Lecture *selected_ = nullptr;
-    TimetableLayout layout_{Portrait, 5};
     QImage bitmap_;
     int bitmapOrientation_ = -1;
 };

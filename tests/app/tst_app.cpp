@@ -280,7 +280,8 @@ private slots:
         for (QAction *a : edit->menu()->actions()) editItems << (a->isSeparator() ? "-" : a->text());
         for (QAction *a : tools->menu()->actions()) toolItems << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(editItems, (QStringList{"Cut", "Copy", "Paste", "-", "Delete"}));
-        QCOMPARE(toolItems, (QStringList{"Options...", "Web browser", "Download database...", "-", "About..."}));
+        QCOMPARE(toolItems, (QStringList{"Options...", "Web browser", "Download database...", "Export to iCalendar...",
+                                         "Import iCalendar...", "-", "About..."}));
 
         QStringList tips;
         QList<int> ids;

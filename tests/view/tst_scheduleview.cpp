@@ -2,10 +2,15 @@
 #include "common/Seams.h"
 #include "res/CommandIds.h"
 #include "view/ScheduleView.h"
+#include "view/TimetableBlocks.h"
+#include "view/TimetablePainter.h"
 #include "view/TimetableWidget.h"
 
 #include <QContextMenuEvent>
 #include <QTest>
+
+using Change = std::function<void()>;
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -28,8 +33,13 @@ private slots:
     void postedCommandWithoutSinkChecksItsRule();
     void selectionNeverOutlivesItsLecture();
     void paintsTheTimetable();
+    void paintFollowsEveryChange_data();
+    void paintFollowsEveryChange();
 
 private:
+    // The week as painted from scratch, without the widget's cache.
+    QImage FreshPicture() const;
+
     QWidget *grid() const { return view_->TimetableView(); }
 
     std::unique_ptr<TestDatabase> db_;
@@ -243,6 +253,81 @@ void ScheduleViewTest::paintsTheTimetable()
     const QImage other = view_->grab().toImage();
     QCOMPARE(QColor(other.pixel(13, 100)), view_->palette().color(QPalette::Base));
     QVERIFY(!view_->autoFillBackground());
+}
+
+QImage ScheduleViewTest::FreshPicture() const
+{
+    const std::vector<ScheduleDatabase *> dbs{db_.get()};
+    std::vector<TimetableBlock> blocks = BuildBlocks(dbs, settings_.ShowOnlyCurrent, Clock::Now());
+    TimetableLayout layout(settings_.LeftHand, settings_.DayCount, ComputeTimeRange(blocks, settings_));
+    layout.LayOutBlocks(blocks);
+    QImage image(TimetableLayout::kBitmapWidth, TimetableLayout::kBitmapHeight, QImage::Format_RGB32);
+    PaintTimetable(image, {settings_, layout, blocks, view_->SelectedLecture()});
+    return image;
+}
+
+// The widget lays the week out only when something that places a block
+// changed; every change must still show at the next paint, without a refresh.
+void ScheduleViewTest::paintFollowsEveryChange_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QPoint>("tap");      // where a tap then lands
+    QTest::addColumn<int>("hitLecture"); // 0 none, 1 Monday's, 2 Tuesday's, 3 another
+    const auto add = [](const char *name, Change change, QPoint tap, int hit) {
+        QTest::newRow(name) << change << tap << hit;
+    };
+    add("lecture moved later", [this] { monday_->start = Hours(11); monday_->end = Hours(13); }, kOnMonday, 0);
+    add("lecture moved to Wednesday", [this] { monday_->weekday = 2; }, QPoint(120, 50), 1);
+    add("location edited", [this] { monday_->location = QStringLiteral("R1"); }, kOnMonday, 1);
+    add("course abbreviation edited", [this] { course_->abbreviation = QStringLiteral("Ph"); }, QPoint(80, 50), 2);
+    add("colour edited", [this] { monday_->colorIndex = 3; }, kOnMonday, 1);
+    add("lecture deleted", [this] { monday_->Delete(); monday_ = nullptr; }, kOnMonday, 0);
+    add("lecture pasted beside another", [this] {
+        TestDatabase carrier;
+        carrier.AddLecture(Monday, 9, 10, QStringLiteral("Maths"));
+        db_->MergeFrom(carrier);
+        carrier.DetachAll();
+    }, QPoint(50, 50), 3); // Monday is split: the pasted lecture takes the right half
+    add("catalogue rebuilt", [this] {
+        view_->ClearSelection();
+        db_ = std::make_unique<TestDatabase>();
+        db_->AddLecture(Monday, 9, 10, QStringLiteral("Maths"));
+        db_->AddLecture(Monday, 9, 10, QStringLiteral("Art"));
+        monday_ = tuesday_ = nullptr;
+        course_ = nullptr;
+    }, QPoint(20, 50), 3);
+    add("database deactivated", [this] { db_->active = false; }, kOnMonday, 0);
+    add("seven days", [this] { settings_.DayCount = 7; }, QPoint(20, 50), 1);
+    add("landscape", [this] { settings_.LeftHand = LandscapeRight; }, kOnMonday, 0);
+    add("fixed axis moved", [this] { settings_.Time1 = 9; }, QPoint(30, 30), 1);
+    add("autoscale", [this] { settings_.Autoscale = true; }, QPoint(30, 200), 1);
+    add("only current courses", [this] {
+        settings_.ShowOnlyCurrent = true;
+        course_->startDate = 1;
+        course_->endDate = 2; // Physics is over: Tuesday's lecture goes
+    }, QPoint(80, 50), 0);
+}
+
+void ScheduleViewTest::paintFollowsEveryChange()
+{
+    QFETCH(Change, change);
+    QFETCH(QPoint, tap);
+    QFETCH(int, hitLecture);
+    view_->TimetableView()->SelectLecture(monday_);
+    QCOMPARE(grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), FreshPicture());
+
+    change();
+    QCOMPARE(grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), FreshPicture());
+
+    QTest::mouseClick(grid(), Qt::LeftButton, {}, tap);
+    Lecture *hit = view_->SelectedLecture();
+    switch (hitLecture) {
+    case 0: QCOMPARE(hit, nullptr); break;
+    case 1: QCOMPARE(hit, monday_); break;
+    case 2: QCOMPARE(hit, tuesday_); break;
+    default: QVERIFY(hit && hit != monday_ && hit != tuesday_); break;
+    }
+    QCOMPARE(grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), FreshPicture());
 }
 
 QTEST_MAIN(ScheduleViewTest)

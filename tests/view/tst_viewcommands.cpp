@@ -1,6 +1,7 @@
 // Every command of the view, one row each: where it is offered, its enabling
 // and check rules, and what it does to the view and to the stored databases.
 #include "common/Seams.h"
+#include "common/Tmpfs.h"
 #include "model/ScheduleDatabase.h"
 #include "platform/AppSettings.h"
 #include "res/AcceleratorTable.h"
@@ -63,6 +64,7 @@ private slots:
     void emptyListShowsTheLabel();
     void refreshLeavesNoRowCurrent();
     void listNoticesBypassTheRules();
+    void pasteThatIsNotStoredIsStillShown();
     void newItemOpensTheEditorOfTheViewsKind_data();
     void newItemOpensTheEditorOfTheViewsKind();
 
@@ -475,6 +477,31 @@ void ViewCommandsTest::listNoticesBypassTheRules()
     emit list->CommandChosen(ID_ITEM_INFO);
     QVERIFY(opened_.isEmpty());
     QTRY_COMPARE(opened_.size(), 1);
+}
+
+void ViewCommandsTest::pasteThatIsNotStoredIsStillShown()
+{
+    // The default database is a file on a mount that then turns read-only.
+    TmpfsMount docs(f_->dir.filePath(QStringLiteral("docs")), 1 << 20);
+    QVERIFY(docs.IsMounted());
+    view_->PostCommand(ID_NEW_DATABASE);
+    QCoreApplication::processEvents();
+    messages_->Take();
+    ScheduleDatabase *term = f_->catalogue->FindDatabase(QStringLiteral("Term"));
+    QVERIFY(term);
+    f_->catalogue->SetDefaultDatabase(term);
+    QVERIFY(docs.MakeReadOnly());
+
+    view_->SetViewMode(ScheduleView::CourseList);
+    SelectRow(Home()->courses[0]);
+    view_->PostCommand(ID_COPY);
+    view_->PostCommand(ID_PASTE);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages_->Take().size(), 1); // the save's own failure message
+    QCOMPARE(term->courses.size(), size_t(1));
+    // Shown at once, with the other courses.
+    QCOMPARE(view_->List()->RowCount(), 3);
+    QVERIFY(!view_->CurrentItem());
 }
 
 void ViewCommandsTest::newItemOpensTheEditorOfTheViewsKind_data()
