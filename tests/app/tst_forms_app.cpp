@@ -19,6 +19,8 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -267,6 +269,44 @@ private slots:
                      view->List()->RowHeight());
             view->SetViewMode(ScheduleView::ViewMode(mode));
         }
+    }
+
+    // Options... from the Tools menu: after OK the timetable and the editor
+    // follow the new settings without a restart.
+    void optionsFromTheMenuTakeEffectAtOnce()
+    {
+        QMenu *tools = App()->MainFrame()->Popup(1);
+        QVERIFY(tools);
+        QAction *options = nullptr;
+        for (QAction *a : tools->actions())
+            if (a->data().toInt() == ID_OPTIONS)
+                options = a;
+        QVERIFY(options);
+        bool ran = false;
+        DriveNextModal<COptionsSheet>(
+            [](COptionsSheet &sheet) {
+                sheet.Tabs()->setCurrentIndex(0);
+                PageControl<QComboBox>(sheet.Page(0), IDC_ORIENTATION)->setCurrentIndex(LandscapeLeft);
+                sheet.Tabs()->setCurrentIndex(1);
+                PageControl<QRadioButton>(sheet.Page(1), IDC_SEVEN_DAYS)->setChecked(true);
+                PageControl<QCheckBox>(sheet.Page(1), IDC_SHOW_DURATION)->setChecked(false);
+                sheet.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            },
+            &ran);
+        options->trigger();
+        QVERIFY(ran);
+        ScheduleView *view = App()->View();
+        QCOMPARE(view->Layout().Days(), 7);
+        QCOMPARE(view->Layout().orientation(), LandscapeLeft);
+
+        DriveNextModal<CEditSheet>(
+            [](CEditSheet &sheet) {
+                QCOMPARE(sheet.Details()->FieldList()->Row(6)->label, "End time");
+                sheet.reject();
+            },
+            &ran);
+        QVERIFY(App()->MainFrame()->Execute(ID_FILE_NEW));
+        QVERIFY(ran);
     }
 
     // Download database... from the Tools menu: the new file database is in
