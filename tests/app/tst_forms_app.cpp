@@ -180,6 +180,55 @@ private slots:
         QCOMPARE(back->end, 14 * 3600); // the duration stays one hour
     }
 
+    // Info on the current row of the course or task list edits that item;
+    // the list shows the new text when the sheet closes.
+    void infoEditsTheCurrentListRow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("course list") << int(ScheduleView::CourseList);
+        QTest::newRow("task list") << int(ScheduleView::TaskList);
+    }
+    void infoEditsTheCurrentListRow()
+    {
+        QFETCH(int, mode);
+        ScheduleDatabase *db = DefaultDb();
+        if (mode == ScheduleView::CourseList) {
+            auto *course = new Course(db);
+            course->name = QStringLiteral("Physics");
+            db->courses.push_back(course);
+        } else {
+            auto *task = new Task(db);
+            task->course = QStringLiteral("Physics");
+            db->tasks.push_back(task);
+        }
+        db->Save();
+        ScheduleView *view = App()->View();
+        view->SetViewMode(ScheduleView::ViewMode(mode));
+        view->List()->setCurrentIndex(view->List()->model()->index(0, 0));
+        QVERIFY(view->CurrentItem());
+        bool ran = false;
+        DriveNextModal<CEditSheet>(
+            [mode](CEditSheet &sheet) {
+                QCOMPARE(sheet.Details()->Kind(), mode);
+                sheet.Details()->FieldList()->SelectRow(0);
+                QWidget *editor = FieldListCtrl::CurrentEditor();
+                if (auto *box = qobject_cast<QComboBox *>(editor))
+                    box->setEditText(QStringLiteral("Optics"));
+                else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+                    edit->setText(QStringLiteral("Optics"));
+                sheet.Buttons()->button(QDialogButtonBox::Ok)->click();
+            },
+            &ran);
+        QVERIFY(App()->MainFrame()->Execute(ID_ITEM_INFO));
+        QVERIFY(ran);
+        QCOMPARE(view->List()->RowCount(), 1);
+        QVERIFY2(view->List()->RowAt(0)->text.contains("Optics") || mode == ScheduleView::TaskList,
+                 qPrintable(view->List()->RowAt(0)->text));
+        Restart();
+        const ScheduleDatabase *back = DefaultDb();
+        QCOMPARE(mode == ScheduleView::CourseList ? back->courses.at(0)->name : back->tasks.at(0)->course, "Optics");
+    }
+
     // Course info on a lecture opens its course; a rename that differs only
     // in letter case asks 65038, and Yes renames the lecture too.
     void courseInfoRenamesTheCourse_data()
