@@ -37,7 +37,9 @@ CEditLectureDlg::CEditLectureDlg(DatabaseCatalogue &catalogue, const AppSettings
     layout->setContentsMargins(0, 0, 0, 0);
     list_ = new FieldListCtrl(this);
     list_->setObjectName(QString::number(IDC_FIELD_LIST));
-    list_->SetDisplayLocale(settings_.DisplayLocale());
+    // Dates and times in the user's own formats; the "Locale" setting
+    // chooses only the language of the weekday names.
+    list_->SetDisplayLocale(QLocale::system());
     // The one column of the rows is 225 pixels wide: room for all eight swatches.
     list_->setMinimumWidth(kColumnWidth + 2 * list_->frameWidth());
     layout->addWidget(list_);

@@ -7,6 +7,7 @@
 #include "options/OptionsRemindersPage.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
+#include "view/ItemListCtrl.h"
 #include "view/ScheduleView.h"
 
 #include <QDialogButtonBox>
@@ -101,9 +102,12 @@ void COptionsSheet::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-// The list's rows depend on the setting, so the list is made again.
+// The course rows' height depends on the setting, so the list is made
+// again before it is filled.
 void RebuildCourseList(ScheduleView &view)
 {
+    if (ItemListCtrl *list = view.List())
+        list->SetListMode(ItemListCtrl::CourseRows);
     view.RefreshView();
 }
 
@@ -122,6 +126,7 @@ void ShowOptionsSheet(QWidget *parent, ScheduleApp &app)
         return;
     if (courseLinks != app.Settings().ExtCourseView && view->Mode() == ScheduleView::CourseList)
         RebuildCourseList(*view);
-    view->RefreshView();
+    else
+        view->RefreshView();
     view->update();
 }
