@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     WriteFile(utf8File, QByteArray::fromStdString(utf8.text));
     const double fileSize = static_cast<double>(QFileInfo(file).size());
 
-    std::vector<double> loadFloor, load, saveFloor, save;
+    std::vector<double> loadFloor, load, teardown, saveFloor, save;
     for (int round = 0; round < kRounds; ++round) {
         loadFloor.push_back(Milliseconds([&] {
             QFile f(utf8File);
@@ -154,7 +154,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "load failed\n");
             return 1;
         }
-        db.reset();
+        // Paid when the catalogue is rebuilt and at exit.
+        teardown.push_back(Milliseconds([&] { db.reset(); }));
         saveFloor.push_back(Milliseconds([&] {
             StringWriter out;
             document->save(out, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     std::printf("file: %d items, %.0f bytes (UTF-16); %d rounds, medians; %d cores\n", 3 * kPerKind, fileSize,
                 kRounds, QThread::idealThreadCount());
     Print({"load (FileDatabase::Load)", Median(load), Median(loadFloor), 2.0}, "ms");
+    std::printf("%-26s %9.2f ms   (destroying the loaded items)\n", "teardown", Median(teardown));
     Print({"save (FileDatabase::Save)", Median(save), Median(saveFloor), 1.5}, "ms");
     Print({"peak memory of a load", peak / 1e6, fileSize / 1e6, 2.0}, "MB");
     return 0;

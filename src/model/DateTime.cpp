@@ -43,6 +43,36 @@ std::optional<long long> MkTime(const std::tm &fields)
     return static_cast<long long>(result);
 }
 
+// The zone's offset from UTC at t, in seconds east.
+long long OffsetAt(long long t)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    return tm.tm_gmtoff;
+}
+
+// mktime re-reads the zone (a stat of its file) on every call. Where the
+// offset is the same a day either side of the answer, the local moment has
+// exactly one answer, and localtime_r alone finds it; gaps and repeated
+// hours, and any moment near a change of offset, are left to mktime.
+std::optional<long long> UniqueLocal(long long local)
+{
+    constexpr long long kDay = 86400;
+    long long offset = OffsetAt(local);
+    long long t = local - offset;
+    const long long actual = OffsetAt(t);
+    if (actual != offset) {
+        offset = actual;
+        t = local - offset;
+        if (OffsetAt(t) != offset)
+            return std::nullopt;
+    }
+    if (OffsetAt(t - kDay) != offset || OffsetAt(t + kDay) != offset)
+        return std::nullopt;
+    return t;
+}
+
 template <class Char> bool IsSpace(Char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -119,6 +149,8 @@ DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, i
         return 0;
     if (local > kMaxDateTime + kDay)
         return static_cast<DateTime>(kMaxDateTime);
+    if (const auto t = UniqueLocal(local))
+        return ClampToDateTime(*t);
     // The calendar's own fields of that local moment, for the zone's rules.
     const std::time_t asUtc = static_cast<std::time_t>(local);
     std::tm fields{};

@@ -1,9 +1,9 @@
 #include "storage/DeviceDatabase.h"
 
-#include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/RecordGuard.h"
+#include "storage/xml/ScheduleWriter.h"
 #include "storage/xml/XmlDocumentIO.h"
 
 #include <pugixml.hpp>
@@ -88,21 +88,9 @@ HRESULT DeviceDatabase::WriteStore(const QString &storeKey, QString *error)
 {
     if (!store_)
         return FailHr(error, LoadString(IDS_REASON_NO_STORE));
-    // The document is made before anything is written, so that a new
-    // database gets its record complete in one transaction or not at all.
-    HRESULT hr = S_OK;
-    const std::unique_ptr<pugi::xml_document> document = BuildDocument(&hr);
-    if (!document) {
-        Fail(error, QString()); // BuildDocument has said why
-        return Failed(hr) ? hr : E_FAIL;
-    }
-    bool ok = false;
-    const QString text = SerializeDocumentText(*document, &ok);
-    if (!ok) {
-        ShowMessage(IDS_UNABLE_TO_GENERATE_XML, MsgIcon::None);
-        Fail(error, QString());
-        return E_FAIL;
-    }
+    // The text is made before anything is written, so that a new database
+    // gets its record complete in one transaction or not at all.
+    const QString text = ScheduleWriter::Text(*this);
     const ObjectStore::Properties properties = {
         {kZeroProperty, 0}, {kNameProperty, storeKey}, {kTextProperty, text}};
     const RecordId id = WriteRecordChecked(store_, recordId, properties, error);

@@ -2,6 +2,7 @@
 // through the text and the file forms.
 #include "XmlTestSupport.h"
 #include "platform/MessageBox.h"
+#include "storage/xml/ScheduleWriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -178,6 +179,45 @@ private slots:
         QVERIFY(LoadText(WriteText(db), back));
         QTEST(back.courses[0]->name, "readBack");
         QCOMPARE(back.courses[0]->notes, QStringLiteral("n") + back.courses[0]->name);
+    }
+
+    // The writer that works straight from the items gives the tree writer's
+    // bytes exactly, whatever the values hold.
+    void directWriterMatchesTree_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("plain") << "Linear Algebra II";
+        QTest::newRow("escapes") << "a & b < c > d \"q\" 'a' ]]> &amp;";
+        QTest::newRow("line ends and tabs") << "a\r\nb\rc\td\ne";
+        QTest::newRow("controls") << QStringLiteral("a") + QChar(0) + QStringLiteral("\u0001b\u001F");
+        QTest::newRow("non-characters") << "x\uFFFEy\uFFFF";
+        QTest::newRow("pair and BOM") << "\uFEFF\u00e9 \U0001F600 \U0010FFFF";
+        QTest::newRow("escape, then lone high") << QStringLiteral("& ") + QChar(0xD800) + QStringLiteral("b \"q\"");
+        QTest::newRow("lone low, lone high last") << QString(QChar(0xDC00)) + QStringLiteral("<") + QChar(0xDBFF);
+    }
+    void directWriterMatchesTree()
+    {
+        QFETCH(QString, value);
+        TestDatabase db;
+        Fill(db);
+        Course *c = db.courses[0];
+        c->name = c->notes = value;
+        Lecture *l = db.lectures[0];
+        l->course = l->location = l->annotation = l->notes = value;
+        l->weekday = -3; // written as held
+        Task *t = db.tasks[0];
+        t->subject = t->notes = value;
+        const auto document = db.BuildDocument();
+        QVERIFY(document);
+        QCOMPARE(ScheduleWriter::Text(db), SerializeDocumentText(*document));
+        QCOMPARE(ScheduleWriter::FileBytes(db), SerializeDocumentBytes(*document));
+    }
+
+    void directWriterOfEmptyDatabase()
+    {
+        TestDatabase db;
+        QCOMPARE(ScheduleWriter::FileBytes(db), SerializeDocumentBytes(*db.BuildDocument()));
     }
 
     // Through both forms, every field comes back as it was written.

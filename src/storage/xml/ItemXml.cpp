@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <pugixml.hpp>
 
 using XmlValues::ToQString;
@@ -53,6 +54,13 @@ QString NotesOf(const pugi::xml_node &element)
 }
 
 } // namespace
+
+ItemReader::ItemReader()
+{
+    // Dates are converted without mktime, which re-read the zone on every
+    // call; a load still sees the zone as it is now.
+    tzset();
+}
 
 QString ItemReader::Shared(const char *utf8)
 {

@@ -19,6 +19,7 @@ class Task;
 // text is converted once (local time costs a zone lookup per conversion).
 class ItemReader {
 public:
+    ItemReader();
     void Read(Course &course, const pugi::xml_node &element);
     void Read(Lecture &lecture, const pugi::xml_node &element);
     void Read(Task &task, const pugi::xml_node &element);

@@ -1,6 +1,9 @@
 #include "storage/xml/WellFormed.h"
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -45,6 +48,56 @@ bool IsPubidChar(unsigned c, char quote)
 }
 
 constexpr std::uint32_t kBad = 0xFFFFFFFF;
+
+// Byte classes of the ASCII range, so that the long runs of plain text and
+// names are skipped a byte at a time without decoding; everything else goes
+// through the full rules.
+enum : unsigned char { kText = 1, kAttribute = 2, kNameStart = 4, kName = 8 };
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (unsigned c = 0x20; c < 0x80; ++c) {
+            if (c != '<' && c != '&' && c != ']')
+                of[c] |= kText;
+            if (c != '<' && c != '&' && c != '"' && c != '\'')
+                of[c] |= kAttribute;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
+                of[c] |= kNameStart | kName;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                of[c] |= kName;
+        }
+        for (unsigned c : {0x9u, 0xAu, 0xDu})
+            of[c] |= kText | kAttribute;
+    }
+};
+
+constexpr ByteClasses kClasses;
+
+// Skips 16 bytes at a time while none of them is a control, non-ASCII or one
+// of the four stops; the caller's byte loop goes on from where it stopped.
+const unsigned char *SkipPlain(const unsigned char *p, const unsigned char *end, char a, char b, char c, char d)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i sa = _mm_set1_epi8(a), sb = _mm_set1_epi8(b), sc = _mm_set1_epi8(c), sd = _mm_set1_epi8(d);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Signed: bytes of 0x80 and above are below 0x20 as well.
+        __m128i stop = _mm_cmplt_epi8(v, space);
+        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, sa), _mm_cmpeq_epi8(v, sb)));
+        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, sc), _mm_cmpeq_epi8(v, sd)));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#else
+    (void)a, (void)b, (void)c, (void)d;
+#endif
+    return p;
+}
 
 class Checker {
 public:
@@ -135,11 +188,19 @@ private:
     bool Name(std::string_view *name = nullptr)
     {
         const unsigned char *start = p_;
-        if (p_ == end_ || !IsNameStart(Decode())) {
+        if (p_ == end_)
+            return false;
+        if (kClasses.of[*p_] & kNameStart) {
+            ++p_;
+        } else if (*p_ < 0x80 || !IsNameStart(Decode())) {
             p_ = start;
             return false;
         }
-        while (p_ < end_) {
+        for (;;) {
+            while (p_ < end_ && (kClasses.of[*p_] & kName))
+                ++p_;
+            if (p_ == end_ || *p_ < 0x80)
+                break;
             const unsigned char *before = p_;
             if (!IsNameChar(Decode())) {
                 p_ = before;
@@ -336,7 +397,16 @@ private:
         if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
             return false;
         const unsigned char quote = *p_++;
-        while (p_ < end_ && *p_ != quote) {
+        for (;;) {
+            p_ = SkipPlain(p_, end_, '<', '&', '"', '\'');
+            while (p_ < end_ && (kClasses.of[*p_] & kAttribute))
+                ++p_;
+            if (p_ == end_ || *p_ == quote)
+                break;
+            if (*p_ == '"' || *p_ == '\'') {
+                ++p_; // the other quote
+                continue;
+            }
             if (*p_ == '<')
                 return false;
             if (*p_ == '&') {
@@ -382,12 +452,19 @@ private:
     bool CharData()
     {
         while (p_ < end_) {
+            p_ = SkipPlain(p_, end_, '<', '&', ']', '<');
+            if (p_ == end_)
+                break;
             const unsigned c = *p_;
             if (c == '<' || c == '&')
                 return true;
-            if (c == ']' && LookingAt("]]>"))
-                return false;
-            if (c >= 0x20 && c < 0x80) {
+            if (kClasses.of[c] & kText) {
+                ++p_;
+                continue;
+            }
+            if (c == ']') {
+                if (LookingAt("]]>"))
+                    return false;
                 ++p_;
                 continue;
             }

@@ -89,7 +89,16 @@ std::optional<QSysInfo::Endian> Utf16Order(const QByteArray &bytes)
     return std::nullopt;
 }
 
-bool ParseUtf16Bytes(const QByteArray &bytes, QSysInfo::Endian order, pugi::xml_document &document)
+// The caller's bytes, once their UTF-8 form is made: the file and the
+// document need not be held at once.
+void Drop(QByteArray *owned)
+{
+    if (owned)
+        *owned = QByteArray();
+}
+
+bool ParseUtf16Bytes(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endian order,
+                     pugi::xml_document &document)
 {
     if (bytes.size() % 2 != 0)
         return false; // a cut-off character
@@ -112,7 +121,11 @@ bool ParseUtf16Bytes(const QByteArray &bytes, QSysInfo::Endian order, pugi::xml_
         text = swapped;
     }
     Utf8Buffer utf8(static_cast<std::size_t>(units) * 3);
-    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Utf16, document);
+    if (!FromUtf16(text, utf8))
+        return false;
+    swapped = QString();
+    Drop(owned);
+    return ParseChecked(utf8, WellFormed::Declared::Utf16, document);
 }
 
 bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> candidates)
@@ -128,7 +141,7 @@ bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> 
 }
 
 // UTF-8, or the 8-bit encodings that other writers name in their declaration.
-bool ParseEightBit(const QByteArray &bytes, pugi::xml_document &document)
+bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
 {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
@@ -141,6 +154,7 @@ bool ParseEightBit(const QByteArray &bytes, pugi::xml_document &document)
             return false;
         std::memcpy(utf8.data(), view.data(), view.size());
         utf8.SetSize(view.size());
+        Drop(owned);
         return ParseChecked(utf8, WellFormed::Declared::Utf8, document);
     }
     const bool ascii = EqualsLower(encoding, {"us-ascii", "ascii"});
@@ -151,18 +165,30 @@ bool ParseEightBit(const QByteArray &bytes, pugi::xml_document &document)
             if (static_cast<unsigned char>(c) >= 0x80)
                 return false;
     const QString text = QString::fromLatin1(body);
+    Drop(owned);
     Utf8Buffer utf8(static_cast<std::size_t>(text.size()) * 3);
     return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Any, document);
+}
+
+bool ParseBytes(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
+{
+    document.reset();
+    if (const auto order = Utf16Order(bytes))
+        return ParseUtf16Bytes(bytes, owned, *order, document);
+    return ParseEightBit(bytes, owned, document);
 }
 
 } // namespace
 
 bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document)
 {
-    document.reset();
-    if (const auto order = Utf16Order(bytes))
-        return ParseUtf16Bytes(bytes, *order, document);
-    return ParseEightBit(bytes, document);
+    return ParseBytes(bytes, nullptr, document);
+}
+
+bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
+{
+    QByteArray owned = std::move(bytes);
+    return ParseBytes(owned, &owned, document);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)

@@ -10,6 +10,9 @@ class xml_document;
 // File form: UTF-16 little-endian with a byte-order mark. Readers also take
 // UTF-8 and UTF-16 of either byte order, with or without a declaration.
 bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document);
+// The same, taking the bytes over and freeing them once converted, so that a
+// large file and its parsed document are not held at once.
+bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document);
 // Text form: one UTF-16 string (memory store, clipboard, object-store record).
 bool ParseDocumentText(const QString &text, pugi::xml_document &document);
 // Reads a whole file; false when it is missing, unreadable or not well-formed.

@@ -133,6 +133,11 @@ void Write(std::string &out, const pugi::xml_node &top)
 
 } // namespace
 
+void AppendEscaped(std::string &out, const char *utf8, bool attribute)
+{
+    Escaped(out, utf8, attribute ? Context::Attribute : Context::Text);
+}
+
 std::string Utf8Form(const pugi::xml_document &document)
 {
     std::string out;

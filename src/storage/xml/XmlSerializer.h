@@ -15,6 +15,8 @@ class xml_document;
 namespace XmlSerializer {
 
 std::string Utf8Form(const pugi::xml_document &document);
+// Appends the escaped form of a UTF-8 value (an attribute's or a text's).
+void AppendEscaped(std::string &out, const char *utf8, bool attribute);
 // UTF-16 little-endian with a byte-order mark.
 QByteArray FileForm(const pugi::xml_document &document);
 QString TextForm(const pugi::xml_document &document);
