@@ -61,6 +61,8 @@ QStringList Snapshot(const DatabaseCatalogue &c)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Folder)
+
 class TestParallelCatalogue : public QObject {
     Q_OBJECT
 private:
@@ -203,8 +205,6 @@ private slots:
             QCOMPARE(Build(folder, threads), serial);
     }
 };
-
-Q_DECLARE_METATYPE(Folder)
 
 QTEST_GUILESS_MAIN(TestParallelCatalogue)
 #include "tst_parallel_catalogue.moc"
