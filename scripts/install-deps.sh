@@ -11,7 +11,7 @@ packages=(
   # the embedded web page viewer, iCalendar
   qt6-webengine-dev libical-dev
   # tests: servers on loopback, the offscreen platform's fonts
-  python3 python3-pyftpdlib python3-icalendar openssl fontconfig xvfb xauth dbus desktop-file-utils appstream
+  python3 python3-pyftpdlib python3-icalendar openssl fontconfig xvfb xauth dbus desktop-file-utils appstream shared-mime-info
 )
 if [[ "${1:-}" == "--dev" ]]; then
   # benchmarks and fuzzing

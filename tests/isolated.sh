@@ -10,4 +10,7 @@ export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" 
        XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime" \
        QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ="${TZ:-UTC}"
 unset XDG_DOCUMENTS_DIR
+# No session bus unless a test starts its own: an address where none listens
+# keeps libdbus from finding the user's bus (or autolaunching one).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/no-session-bus"
 "$@"

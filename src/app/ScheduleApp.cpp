@@ -16,6 +16,8 @@
 #include "download/DownloadDialog.h"
 #include "edit/ItemEditor.h"
 #include "options/OptionsSheet.h"
+#include "reminders/Reminders.h"
+#include "reminders/ShowReminderItem.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
 #include "view/web/WebPane.h"
@@ -61,6 +63,7 @@ bool ScheduleApp::InitInstance()
         return false;
     BuildCatalogue();
     WireView();
+    StartReminders();
     frame_->show();
     frame_->repaint();
     return true;
@@ -74,6 +77,8 @@ void ScheduleApp::BuildCatalogue()
     catalogue_->SetRefreshView([this] {
         if (view_)
             view_->RefreshView();
+        if (reminders_)
+            reminders_->Refresh();
     });
     catalogue_->SetBeforeRebuild([this] {
         if (view_)
@@ -96,6 +101,7 @@ void ScheduleApp::BuildCatalogue()
 
 void ScheduleApp::ExitInstance()
 {
+    reminders_.reset();
     // The window and the view go first: nothing may paint a database that is gone.
     frame_.reset();
     view_ = nullptr;
@@ -110,6 +116,8 @@ void ScheduleApp::LoadSettings()
     settings_ = AppSettings::Load();
     if (view_)
         view_->SetSettings(&settings_);
+    if (reminders_)
+        reminders_->Refresh();
     LoadHtmlViewer();
 }
 
@@ -219,6 +227,18 @@ void ScheduleApp::WireView()
     view_->showAbout = [this] { ShowAbout(*view_, !settings_.ExternalWebBrowser && htmlViewer_.IsLoaded()); };
     QObject::connect(view_->Web(), &WebPane::LinkTapped, view_, [](const QString &href) { HandleAboutLink(href); });
     view_->RefreshView();
+}
+
+void ScheduleApp::StartReminders()
+{
+    reminders_ = std::make_unique<Reminders>(frame_.get(), [this] {
+        return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
+    });
+    connect(reminders_.get(), &Reminders::activated, this, [this](ReminderKind kind, const QString &identity) {
+        if (view_)
+            ShowReminderItem(*view_, kind, reminders_->FindItem(kind, identity));
+    });
+    reminders_->Refresh();
 }
 
 void ScheduleApp::PostQuit()

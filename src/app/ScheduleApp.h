@@ -13,6 +13,7 @@ class CMainFrame;
 class CatalogueDialogs;
 class DatabaseCatalogue;
 class ObjectStore;
+class Reminders;
 class ScheduleView;
 
 // The application object: start-up, the settings, the palette, the object
@@ -65,6 +66,7 @@ private:
     // Gives the view what it reaches through the application: the catalogue,
     // the viewer module.
     void WireView();
+    void StartReminders();
     void NewItem();
 
     std::unique_ptr<CMainFrame> frame_;
@@ -78,6 +80,7 @@ private:
     std::shared_ptr<ObjectStore> store_;
     std::unique_ptr<CatalogueDialogs> dialogs_;
     std::unique_ptr<DatabaseCatalogue> catalogue_;
+    std::unique_ptr<Reminders> reminders_;
     quint32 storeObjectId_ = 0;
     bool createTried_ = false;
 };

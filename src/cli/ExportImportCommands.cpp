@@ -6,10 +6,12 @@
 #include "ical/IcsImport.h"
 #include "model/Clock.h"
 #include "model/ScheduleDatabase.h"
+#include "platform/net/UrlReader.h"
 #include "storage/DatabaseCatalogue.h"
 #include "storage/FileDatabase.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QSaveFile>
 
 int SaveOrReport(ScheduleDatabase &db, const char *command, QTextStream &err)
@@ -46,22 +48,67 @@ int RunExport(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+namespace {
+
+constexpr qint64 kMaxCalendar = 64 << 20;
+
+// A file, or an http, https or ftp address fetched the way downloads are.
+bool ReadSource(const QString &source, QByteArray *text, QString *error)
+{
+    const QUrl url(source);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || scheme == QStringLiteral("ftp")) {
+        UrlReader reader;
+        if (!reader.Open(source)) {
+            *error = reader.ServerRefused() ? reader.LastResponseText() : reader.ErrorText();
+            return false;
+        }
+        char buffer[UrlReader::kMaxRead];
+        for (;;) {
+            const qint64 n = reader.Read(buffer, sizeof buffer);
+            if (n < 0) {
+                *error = reader.ErrorText();
+                return false;
+            }
+            if (n == 0)
+                return true;
+            text->append(buffer, n);
+            if (text->size() > kMaxCalendar) {
+                *error = QStringLiteral("larger than 64 MiB");
+                return false;
+            }
+        }
+    }
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    *text = f.read(kMaxCalendar + 1);
+    if (text->size() > kMaxCalendar) {
+        *error = QStringLiteral("larger than 64 MiB");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int RunImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const CliArgs a(args, {});
     const QString source = a.Positional().value(0);
+    QString error;
     if (!a.Error().isEmpty() || source.isEmpty()) {
         err << "quillow-cli import: say which .ics file to import\n";
         return 2;
     }
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "quillow-cli import: " << source << ": " << f.errorString() << "\n";
+    QByteArray text;
+    if (!ReadSource(source, &text, &error)) {
+        err << "quillow-cli import: " << source << ": " << error << "\n";
         return 1;
     }
-    const QByteArray text = f.read(64 << 20);
     CliSchedule schedule;
-    QString error;
     if (!schedule.Open(true, &error)) {
         err << "quillow-cli import: " << error << "\n";
         return 1;

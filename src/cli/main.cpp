@@ -21,7 +21,7 @@ const QList<CliCommand> &CliCommands()
          "  Lectures become weekly events in your time zone, tasks to-dos.\n",
          false, RunExport},
         {"import", "read an iCalendar file into a database",
-         "quillow-cli import FILE.ics [--db NAME]\n"
+         "quillow-cli import FILE.ics|URL [--db NAME]\n"
          "  Into the default database, or NAME (created as a file when there is none).\n",
          true, RunImport},
         {"render", "draw the timetable into a PNG file",

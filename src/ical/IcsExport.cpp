@@ -17,6 +17,7 @@ struct Writer {
     DateTime now;
     IcsUid uids;
     IcsExportResult *result;
+    QHash<QString, const ::Course *> courses; // of the database being written
 
     void AddCommon(icalcomponent *c, const QString &uid)
     {
@@ -40,7 +41,8 @@ struct Writer {
 
     void AddLecture(const ::Lecture &l)
     {
-        const ::Course *course = l.FindCourse();
+        // The first course of the lecture's database with its name, as FindCourse has it.
+        const ::Course *course = courses.value(l.course);
         DateTime first = now, last = now + (kDefaultTermWeeks * 7 - 1) * kDay;
         if (course) {
             first = course->startDate;
@@ -167,9 +169,13 @@ bool ExportIcs(const std::vector<ScheduleDatabase *> &databases, DateTime now, I
         icalcomponent_add_component(calendar.get(), IcsTime::BuildTimeZone(zone, from, to));
     }
 
-    Writer w{calendar.get(), zone, now, {}, result};
+    Writer w{calendar.get(), zone, now, {}, result, {}};
     for (ScheduleDatabase *db : databases) {
         w.uids.SetDatabase(db->key);
+        w.courses.clear();
+        // Filled backwards, so that the first course of a name is the one kept.
+        for (auto it = db->courses.rbegin(); it != db->courses.rend(); ++it)
+            w.courses.insert((*it)->name, *it);
         for (const Course *c : db->courses)
             w.AddCourse(*c);
         for (const Lecture *l : db->lectures)

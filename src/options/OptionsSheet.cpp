@@ -4,6 +4,7 @@
 #include "options/OptionsCalendarPage.h"
 #include "options/OptionsDisplayPage.h"
 #include "options/OptionsMiscPage.h"
+#include "options/OptionsRemindersPage.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "view/ScheduleView.h"
@@ -33,6 +34,7 @@ COptionsSheet::COptionsSheet(const AppSettings &settings, bool htmlViewerReady, 
     AddPage(new COptionsDisplayPage(settings, htmlViewerReady, stack_));
     AddPage(new COptionsCalendarPage(settings, stack_));
     AddPage(new COptionsMiscPage(catalogue, stack_));
+    AddPage(new COptionsRemindersPage(stack_));
     ShowPage(0);
     connect(tabs_, &QTabBar::currentChanged, this, &COptionsSheet::OnTabChanged);
 

@@ -9,8 +9,8 @@ class QTabBar;
 class ScheduleApp;
 struct AppSettings;
 
-// The "Options" property sheet: the Display, Calendar and Storage pages,
-// Display shown first. Each page sets its controls the first time it is
+// The "Options" property sheet: the Display, Calendar, Storage and
+// Reminders pages, Display shown first. Each page sets its controls the first time it is
 // shown and is checked when the user leaves it; OK checks the opened pages
 // in order, stays on the first that refuses, and otherwise lets every opened
 // page write its values. Cancel writes nothing.

@@ -31,6 +31,9 @@ const std::array kRows = {
     R{Setting::Zoom, "Zoom", R::Number, 0, "", R::InRange, 0, 4},
     R{Setting::DocumentsFolder, "DocumentsFolder", R::Text, 0, "", R::Any, 0, 0},
     R{Setting::SupportAddress, "supportAddress", R::Text, 0, "support@morvane.example", R::Any, 0, 0},
+    // Minutes before a lecture; 0 = no lecture reminders.
+    R{Setting::ReminderMinutes, "ReminderMinutes", R::Number, 10, "", R::InRange, 0, 1440},
+    R{Setting::KeepRunningInTray, "KeepRunningInTray", R::Flag, 0, "", R::Any, 0, 0},
 };
 
 } // namespace

@@ -25,6 +25,8 @@ enum class Setting {
     Zoom,
     DocumentsFolder,
     SupportAddress,
+    ReminderMinutes,
+    KeepRunningInTray,
 };
 
 struct SettingRow {

@@ -231,6 +231,30 @@ enum StringId : int {
     IDS_ASK_LOCK_UNKNOWN_HOLDER = 20703, // %s = lock file
     IDS_ASK_LOCK_UNWRITABLE = 20704,     // %s = reason, lock file
     IDS_ERR_LOCK_FAILED = 20705,         // %s = reason, lock file
+
+    // Files opened from outside (command line, file manager): 20880-20899
+    IDS_ASK_REPLACE_OPENED = 20880,      // %s = the file's name
+    IDS_ERR_OPEN_NOT_SCHEDULE = 20881,   // with FailureText: the file, why
+    IDS_ERR_OPEN_COPY = 20882,           // with FailureText: the target, why
+    IDS_ERR_OPEN_CALENDAR = 20883,       // with FailureText: the file, why
+
+    // Reminders: their options page, notifications and tray icon: 20900-20949
+    IDS_OPT_PAGE_REMINDERS = 20900,
+    IDS_OPT_DESC_REMINDERS = 20901,
+    IDS_OPT_REMINDER_MINUTES = 20902,
+    IDS_OPT_REMINDER_OFF = 20903,        // the minutes box at 0
+    IDS_OPT_REMINDER_TASKS_NOTE = 20904,
+    IDS_OPT_KEEP_IN_TRAY = 20905,
+    IDS_OPT_NO_TRAY = 20906,
+    IDS_REMINDER_LECTURE = 20910,        // summary of a lecture without a course
+    IDS_REMINDER_LECTURE_AT = 20911,     // %s = start time
+    IDS_REMINDER_LECTURE_AT_IN = 20912,  // start time, room
+    IDS_REMINDER_DUE_TODAY = 20913,      // %s = due time
+    IDS_REMINDER_DUE_TOMORROW = 20914,   // %s = due time
+    IDS_REMINDER_TASK_TEXT = 20915,      // task text, course
+    IDS_REMINDER_OPEN = 20916,           // label of the notification's action
+    IDS_TRAY_SHOW = 20920,
+    IDS_TRAY_QUIT = 20921,
 };
 
 // Every id above, for checks that the table is complete.
@@ -296,4 +320,10 @@ inline constexpr StringId kAllStringIds[] = {
     IDS_SUPPORT_MAIL_SUBJECT,
     IDS_ERR_SETTINGS_NOT_A_FILE, IDS_ERR_INSTANCE_NO_ANSWER, IDS_ASK_LOCK_OTHER_HOST,
     IDS_ASK_LOCK_UNKNOWN_HOLDER, IDS_ASK_LOCK_UNWRITABLE, IDS_ERR_LOCK_FAILED,
+    IDS_ASK_REPLACE_OPENED, IDS_ERR_OPEN_NOT_SCHEDULE, IDS_ERR_OPEN_COPY, IDS_ERR_OPEN_CALENDAR,
+    IDS_OPT_PAGE_REMINDERS, IDS_OPT_DESC_REMINDERS, IDS_OPT_REMINDER_MINUTES,
+    IDS_OPT_REMINDER_OFF, IDS_OPT_REMINDER_TASKS_NOTE, IDS_OPT_KEEP_IN_TRAY, IDS_OPT_NO_TRAY,
+    IDS_REMINDER_LECTURE, IDS_REMINDER_LECTURE_AT, IDS_REMINDER_LECTURE_AT_IN,
+    IDS_REMINDER_DUE_TODAY, IDS_REMINDER_DUE_TOMORROW, IDS_REMINDER_TASK_TEXT,
+    IDS_REMINDER_OPEN, IDS_TRAY_SHOW, IDS_TRAY_QUIT,
 };

@@ -138,6 +138,23 @@ private slots:
         CLI_OK({"import", ics, "--db", "Imported"});
         const Run listed = Cli({"list", "lectures", "--db", "Imported"});
         QVERIFY2(listed.out.contains(QStringLiteral("Imported\tPhysics\t1\t09:00\t10:00")), qPrintable(listed.out));
+
+        // The same file from a web server on loopback.
+        QProcess server;
+        server.setWorkingDirectory(dir.path());
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+        QVERIFY(server.waitForReadyRead(10000));
+        const QString banner = QString::fromUtf8(server.readAllStandardOutput());
+        const QString port = banner.section(QStringLiteral(" port "), 1).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(port.toInt() > 0, qPrintable(banner));
+        const Run fetched = Cli({"import", QStringLiteral("http://127.0.0.1:%1/week.ics").arg(port), "--db", "FromWeb"});
+        server.kill();
+        server.waitForFinished();
+        QVERIFY2(fetched.status == 0, qPrintable(fetched.err));
+        QVERIFY(Cli({"list", "lectures", "--db", "FromWeb"}).out.contains(QStringLiteral("FromWeb\tPhysics")));
+        const Run missing = Cli({"import", "http://127.0.0.1:1/none.ics", "--db", "Nothing"});
+        QVERIFY(missing.status != 0);
     }
 
     void writesWaitForARunningProgram()

@@ -5,6 +5,7 @@
 #include "options/OptionsControlIds.h"
 #include "options/OptionsDisplayPage.h"
 #include "options/OptionsMiscPage.h"
+#include "options/OptionsRemindersPage.h"
 #include "platform/Registry.h"
 #include "platform/SettingsTable.h"
 #include "view/TimetableBlocks.h"
@@ -106,10 +107,11 @@ private slots:
         Start();
         QVERIFY(RunOptionsSheet([](COptionsSheet &sheet) {
             QCOMPARE(sheet.windowTitle(), QStringLiteral("Options"));
-            QCOMPARE(sheet.Tabs()->count(), 3);
+            QCOMPARE(sheet.Tabs()->count(), 4);
             QCOMPARE(sheet.Tabs()->tabText(0), QStringLiteral("Display"));
             QCOMPARE(sheet.Tabs()->tabText(1), QStringLiteral("Calendar"));
             QCOMPARE(sheet.Tabs()->tabText(2), QStringLiteral("Storage"));
+            QCOMPARE(sheet.Tabs()->tabText(3), QStringLiteral("Reminders"));
             QCOMPARE(sheet.Tabs()->currentIndex(), 0);
             QVERIFY(sheet.Page(0)->IsInitialised());
             QVERIFY(!sheet.Page(1)->IsInitialised());
@@ -120,15 +122,20 @@ private slots:
             QVERIFY(sheet.Page(1)->isVisible());
             QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
             QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(sheet.Tabs()->currentIndex(), 3);
+            QVERIFY(sheet.Page(3)->isVisible());
+            QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
             QCOMPARE(sheet.Tabs()->currentIndex(), 2);
             QVERIFY(sheet.Page(2)->isVisible());
             QVERIFY(qobject_cast<COptionsDisplayPage *>(sheet.Page(0)));
             QVERIFY(qobject_cast<COptionsCalendarPage *>(sheet.Page(1)));
             QVERIFY(qobject_cast<COptionsMiscPage *>(sheet.Page(2)));
+            QVERIFY(qobject_cast<COptionsRemindersPage *>(sheet.Page(3)));
             const char *descriptions[] = {"Controls how information is displayed",
                                           "Configures time and date properties",
-                                          "Controls the item storage databases"};
-            for (int i = 0; i < 3; ++i) {
+                                          "Controls the item storage databases",
+                                          "Desktop notifications of lectures and tasks"};
+            for (int i = 0; i < 4; ++i) {
                 OpenPage(sheet, i);
                 auto *text = PageControl<QLabel>(sheet.Page(i), 12000);
                 QVERIFY(text);

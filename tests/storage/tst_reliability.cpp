@@ -63,12 +63,20 @@ QString RunLane(const QString &folder, int kills, quint32 seed)
         helper.start(QStringLiteral(QUILLOW_SAVE_LOOP), {storePath, filePath, QString::number(prevDevice + 1)});
         if (!helper.waitForReadyRead(30000))
             return QStringLiteral("the helper did not start");
+        // Every other run waits for a first save, so that the versions move
+        // on however loaded the machine is; then the kill falls at random.
+        QByteArray early;
+        if (run % 2 == 1) {
+            early = helper.readAllStandardOutput(); // "start", then one line per save
+            while (early.count('\n') < 2 && helper.waitForReadyRead(30000))
+                early += helper.readAllStandardOutput();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(16000)));
         ::kill(pid_t(helper.processId()), SIGKILL);
         if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::CrashExit)
             return QStringLiteral("the helper ended by itself: %1").arg(helper.exitCode());
         int reported = -1;
-        for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
+        for (const QByteArray &line : (early + helper.readAllStandardOutput()).split('\n'))
             if (!line.isEmpty() && line != "start")
                 reported = line.toInt();
 

@@ -1,9 +1,13 @@
 // icongen: draws the program's icons and bitmaps and writes them as PNG files
-// into <res>/icons and <res>/bitmaps (usage: icongen <path to src/res>).
+// into <res>/icons and <res>/bitmaps, and, given the data folder as well, the
+// desktop icon in the hicolor theme's sizes and as SVG into <data>/icons
+// (usage: icongen <path to src/res> [<path to data>]).
 // See CMakeLists.txt for how to build and run it.
 #include "Drawings.h"
+#include "SvgDevice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextStream>
@@ -54,13 +58,44 @@ bool Save(const QImage &image, const QString &path)
     return false;
 }
 
+bool SaveText(const QString &text, const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.flush())
+        return true;
+    QTextStream(stderr) << "cannot write " << path << '\n';
+    return false;
+}
+
+// The program icon under the name the desktop entry gives it, in every size
+// the hicolor theme lists, plus its scalable form.
+bool SaveThemeIcons(const QDir &data)
+{
+    const QString name = QStringLiteral("org.morvane.Quillow");
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        ok &= data.mkpath(dir)
+            && Save(Render(Drawings::AppIcon, Drawings::kAppUnits, size),
+                    data.filePath(dir + u'/' + name + QStringLiteral(".png")));
+    }
+    SvgDevice svg(static_cast<int>(Drawings::kAppUnits));
+    {
+        QPainter p(&svg);
+        Drawings::AppIcon(p);
+    }
+    const QString dir = QStringLiteral("icons/hicolor/scalable/apps");
+    ok &= data.mkpath(dir) && SaveText(svg.Document(), data.filePath(dir + u'/' + name + QStringLiteral(".svg")));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: icongen <path to src/res>\n";
+    if (argc != 2 && argc != 3) {
+        QTextStream(stderr) << "usage: icongen <path to src/res> [<path to data>]\n";
         return 2;
     }
     const QDir res(QString::fromLocal8Bit(argv[1]));
@@ -93,5 +128,7 @@ int main(int argc, char **argv)
     ok &= Save(Render(Drawings::AppIcon, Drawings::kAppUnits, 64, Qt::white), bitmaps + QStringLiteral("bitmap-1.png"));
     ok &= Save(Mark(false), bitmaps + QStringLiteral("bitmap-164.png"));
     ok &= Save(Mark(true), bitmaps + QStringLiteral("bitmap-165.png"));
+    if (argc == 3)
+        ok &= SaveThemeIcons(QDir(QString::fromLocal8Bit(argv[2])));
     return ok ? 0 : 1;
 }
