@@ -4,6 +4,8 @@
 // against reading and parsing all its documents spread over the cores.
 //
 //   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
+//   bench_startup --make-home DIR DATABASES ITEMS_PER_KIND
+//                            only writes such a home, for profiling a start by hand
 #include "ScheduleGenerator.h"
 #include "storage/FileDatabase.h"
 
@@ -191,6 +193,12 @@ QString StartXvfb(QProcess &xvfb)
 
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && qstrcmp(argv[1], "--make-home") == 0) {
+        const Home home{QFile::decodeName(argv[2])};
+        home.Reset(false);
+        Generate(home, std::atoi(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QTemporaryDir scratch;
     // Nothing of this process may touch the real home either.

@@ -278,6 +278,7 @@ void ScheduleApp::PostQuit()
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
+    PinTimeZone();
     ApplyZoom(argc, argv);
     RegisterFonts();
     ScheduleApp app(argc, argv);

@@ -131,6 +131,12 @@ void ApplyZoom(int argc, char *argv[])
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
 }
 
+void PinTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 void RegisterFonts()
 {
     // Handed to fontconfig before Qt reads its font list, the face is listed

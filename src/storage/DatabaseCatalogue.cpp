@@ -9,6 +9,7 @@
 #include "storage/DeviceDatabase.h"
 #include "storage/DocumentsFolder.h"
 #include "storage/FileDatabase.h"
+#include "storage/ParallelLoad.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,29 +128,50 @@ bool IsUtf8(const QByteArray &bytes)
 
 } // namespace
 
-void DatabaseCatalogue::LoadFileDatabases()
-{
-    const QString folder = DocumentsFolder();
-    QList<QByteArray> names;
-    int error = 0;
-    if (!ListXmlNames(folder, &names, &error)) {
-        if (error != ENOENT) // not made yet: nothing to list
-            Skip(folder, qt_error_string(error));
-        return;
+// A file found in the documents folder; loaded on a worker thread, adopted
+// or skipped on the catalogue's.
+struct DatabaseCatalogue::PendingFile {
+    QString path;
+    bool badName = false;
+    std::unique_ptr<FileDatabase> db;
+    HRESULT hr = S_OK;
+    QString why;
+
+    // Touches nothing outside this entry: runs alongside the others.
+    void Load()
+    {
+        if (db)
+            hr = db->LoadStore(&why);
     }
+};
+
+bool DatabaseCatalogue::ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error) const
+{
+    *folder = DocumentsFolder();
+    QList<QByteArray> names;
+    if (!ListXmlNames(*folder, &names, error))
+        return false;
+    files->reserve(size_t(names.size()));
     for (const QByteArray &name : names) {
-        const QString path = folder + QDir::separator() + QFile::decodeName(name);
-        if (!IsUtf8(name)) {
-            Skip(path, LoadString(IDS_REASON_BAD_FILE_NAME));
-            continue;
-        }
-        auto db = std::make_unique<FileDatabase>(QFile::decodeName(name));
-        QString why;
-        if (Failed(db->LoadStore(&why))) {
-            Skip(path, why, path);
-            continue;
-        }
-        Mark(Adopt(std::move(db)));
+        PendingFile &file = files->emplace_back();
+        file.path = *folder + QDir::separator() + QFile::decodeName(name);
+        file.badName = !IsUtf8(name);
+        // The full path: a worker must not ask for the documents folder.
+        if (!file.badName)
+            file.db = std::make_unique<FileDatabase>(file.path);
+    }
+    return true;
+}
+
+void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
+{
+    for (PendingFile &file : files) {
+        if (file.badName)
+            Skip(file.path, LoadString(IDS_REASON_BAD_FILE_NAME));
+        else if (Failed(file.hr))
+            Skip(file.path, file.why, file.path);
+        else
+            Mark(Adopt(std::move(file.db)));
     }
 }
 
@@ -161,8 +183,20 @@ void DatabaseCatalogue::BuildCatalogue()
     skipped_.clear();
     defaultKey_ = ReadTextSetting(Setting::DefaultDB);
     usedList_ = ReadTextSetting(Setting::UsedDatabases);
-    LoadDeviceDatabases();
-    LoadFileDatabases();
+    std::vector<PendingFile> files;
+    QString folder;
+    int listError = 0;
+    const bool listed = ListFileDatabases(&files, &folder, &listError);
+    {
+        // The files are independent of each other and of the store: they
+        // load meanwhile, and join the list after its records, in order.
+        BackgroundFor loading(files.size(), [&files](std::size_t i) { files[i].Load(); }, loadThreads_);
+        LoadDeviceDatabases();
+        loading.Wait();
+    }
+    if (!listed && listError != ENOENT) // not made yet: nothing to list
+        Skip(folder, qt_error_string(listError));
+    AdoptFileDatabases(files);
     if (databases_.empty())
         CreateDefaultDatabase();
     ChooseDefault();

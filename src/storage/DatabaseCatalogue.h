@@ -34,8 +34,14 @@ public:
     // Deletes the object store and ends the program (command 32806).
     void SetDeleteStoreAndQuit(Callback callback) { deleteStoreAndQuit_ = std::move(callback); }
 
-    // Destroys every database and loads them all again from the stores.
+    // Destroys every database and loads them all again from the stores. The
+    // files are read and parsed on worker threads while the store's records
+    // load; the list, the skipped entries and every message come out as a
+    // load one after the other would make them.
     void BuildCatalogue();
+    // How many threads read the files (0: one per core; 1: this thread
+    // alone, after the store's records). For tests that compare the two.
+    void SetLoadThreads(unsigned threads) { loadThreads_ = threads; }
 
     std::vector<ScheduleDatabase *> Databases() const;
     ScheduleDatabase *FindDatabase(const QString &displayName) const;
@@ -77,8 +83,12 @@ public:
 
 private:
     void Clear();
+    struct PendingFile;
     void LoadDeviceDatabases();
-    void LoadFileDatabases();
+    // The documents folder's *.xml files, not yet loaded; false with *error
+    // set when the folder cannot be listed (ENOENT: not made yet, no error).
+    bool ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error) const;
+    void AdoptFileDatabases(std::vector<PendingFile> &files);
     void Skip(const QString &what, const QString &why, const QString &key = QString());
     // The one way into the list: takes ownership and appends.
     StoredDatabase *Adopt(std::unique_ptr<StoredDatabase> database);
@@ -103,4 +113,5 @@ private:
     Callback beforeRebuild_;
     Callback deleteStoreAndQuit_;
     CatalogueDialogs *dialogs_ = nullptr;
+    unsigned loadThreads_ = 0;
 };

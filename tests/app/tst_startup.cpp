@@ -1,4 +1,5 @@
 #include "app/StartupEnvironment.h"
+#include "model/DateTime.h"
 #include "platform/Registry.h"
 
 #include <QProcess>
@@ -113,6 +114,38 @@ private slots:
         QVERIFY(one.isValid());
         QCOMPARE(four, one * 3);
         QVERIFY(four.height() <= 1024);
+    }
+
+    // The C library reads the zone once rather than at every conversion; the
+    // zone is the one it would have read, and one the user named stays.
+    void timeZonePinned_data()
+    {
+        QTest::addColumn<QByteArray>("tz"); // "-": unset
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray pinned = QFile::exists(QStringLiteral("/etc/localtime")) ? ":/etc/localtime" : "-";
+        QTest::newRow("unset") << QByteArray("-") << pinned;
+        QTest::newRow("named by the user") << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("empty: UTC") << QByteArray("") << QByteArray("");
+    }
+    void timeZonePinned()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(QByteArray, expected);
+        const QByteArray saved = qgetenv("TZ");
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        const auto set = [](const QByteArray &value) { value == "-" ? qunsetenv("TZ") : qputenv("TZ", value); };
+        set(tz);
+        // Summer and winter, and a moment in a gap or overlap where zones have one.
+        const DateTime before[] = {MakeLocalDateTime(2024, 7, 1, 12, 0, 0), MakeLocalDateTime(2024, 1, 15, 8, 30, 0),
+                                   MakeLocalDateTime(2024, 3, 31, 2, 30, 0), MakeLocalDateTime(2024, 10, 27, 2, 30, 0)};
+        PinTimeZone();
+        const QByteArray after = qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : QByteArray("-");
+        const DateTime now[] = {MakeLocalDateTime(2024, 7, 1, 12, 0, 0), MakeLocalDateTime(2024, 1, 15, 8, 30, 0),
+                                MakeLocalDateTime(2024, 3, 31, 2, 30, 0), MakeLocalDateTime(2024, 10, 27, 2, 30, 0)};
+        wasSet ? qputenv("TZ", saved) : qunsetenv("TZ");
+        QCOMPARE(after, expected);
+        for (size_t i = 0; i < std::size(now); ++i)
+            QCOMPARE(now[i], before[i]);
     }
 
     // A second start with the same data but another user name and runtime
