@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/CMainFrame.h"
 #include "app/Help.h"
+#include "app/OpenFiles.h"
 #include "app/IcsCommands.h"
 #include "app/SingleInstance.h"
 #include "app/StartupEnvironment.h"
@@ -35,6 +36,7 @@ ScheduleApp::ScheduleApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Morvane"));
     setApplicationName(QStringLiteral("Quillow"));
+    setDesktopFileName(QStringLiteral("org.morvane.Quillow")); // matches the installed desktop entry
     setApplicationVersion(QStringLiteral("1.2.2"));
     htmlViewerPath_ = HtmlViewerLibrary::DefaultPath();
 }
@@ -276,6 +278,24 @@ void ScheduleApp::PostQuit()
     });
 }
 
+namespace {
+
+// The files on the command line, absolute, so that a running copy with
+// another current folder finds them; options are not files.
+QStringList FilesFromArguments(const QStringList &arguments)
+{
+    QStringList files;
+    for (const QString &a : arguments.mid(1)) {
+        if (a.isEmpty() || a.startsWith(u'-'))
+            continue;
+        const QUrl url(a);
+        files << (url.isLocalFile() ? url.toLocalFile() : QFileInfo(a).absoluteFilePath());
+    }
+    return files;
+}
+
+} // namespace
+
 int ScheduleApp::Run(int argc, char *argv[])
 {
     PinTimeZone();
@@ -285,6 +305,8 @@ int ScheduleApp::Run(int argc, char *argv[])
     InstallQtMessageHandler();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
+    const QStringList files = FilesFromArguments(app.arguments());
+    instance.SetFilesToHand(files);
     switch (instance.Acquire()) {
     case SingleInstance::Outcome::Raised:
         return 0;
@@ -305,5 +327,11 @@ int ScheduleApp::Run(int argc, char *argv[])
             frame->activateWindow();
         }
     });
+    // Files given to a later start, once its request has been answered.
+    QObject::connect(&instance, &SingleInstance::filesHanded, &app, [&app](const QStringList &paths) {
+        QTimer::singleShot(0, &app, [&app, paths] { OpenFilesFromCommandLine(app, paths); });
+    }, Qt::QueuedConnection);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &app, [&app, files] { OpenFilesFromCommandLine(app, files); });
     return app.exec();
 }

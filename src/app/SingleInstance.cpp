@@ -20,6 +20,9 @@ constexpr int kLockWaitMs = 100;
 constexpr int kMaxSocketPath = 100;
 const char kRaise[] = "raise\n";
 const char kRaised[] = "raised\n";
+const char kOpen[] = "open ";
+constexpr qint64 kMaxRequestLine = 64 * 1024;
+constexpr int kMaxHandedFiles = 100;
 
 // The text of id with each "%s" filled by the next argument, in order.
 QString Fill(int id, const QStringList &args)
@@ -154,12 +157,34 @@ void SingleInstance::Listen()
         return; // later starts then find no one to raise and say so
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *peer = server_->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, this, [this, peer] { pending_.remove(peer); });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            emit raiseRequested();
-            peer->write(kRaised);
-            peer->flush();
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { ReadRequest(peer); });
         }
     });
+}
+
+// A later start's lines: "open <percent-encoded path>" for each file, then
+// "raise". Anything else is ignored; a request is bounded in size.
+void SingleInstance::ReadRequest(QLocalSocket *peer)
+{
+    QStringList &files = pending_[peer];
+    while (peer->canReadLine()) {
+        const QByteArray line = peer->readLine(kMaxRequestLine).trimmed();
+        if (line.startsWith(kOpen) && files.size() < kMaxHandedFiles) {
+            files << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(int(qstrlen(kOpen)))));
+        } else if (line + '\n' == kRaise) {
+            const QStringList handed = pending_.take(peer);
+            emit raiseRequested();
+            if (!handed.isEmpty())
+                emit filesHanded(handed);
+            peer->write(kRaised);
+            peer->flush();
+            return;
+        }
+    }
+    if (peer->bytesAvailable() > kMaxRequestLine)
+        peer->abort(); // not one of ours
 }
 
 // Asks the running copy to come forward and waits for its answer while
@@ -181,6 +206,8 @@ bool SingleInstance::NotifyRunning() const
     socket.connectToServer(ServerName());
     if (socket.state() == QLocalSocket::UnconnectedState)
         return false;
+    for (const QString &path : filesToHand_)
+        socket.write(kOpen + path.toUtf8().toPercentEncoding() + '\n');
     socket.write(kRaise);
     loop.exec();
     socket.abort();

@@ -1,9 +1,12 @@
 #pragma once
+#include <QHash>
 #include <QLockFile>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running copy per data folder, whatever the login: the first start
 // holds a lock file in the folder and listens on a socket beside it; a later
@@ -29,18 +32,26 @@ public:
     QString ServerName() const;
     // How long a later start waits for the running copy to answer.
     void SetAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
+    // Files a later start hands to the running copy with its request to
+    // come forward (absolute paths).
+    void SetFilesToHand(const QStringList &paths) { filesToHand_ = paths; }
 
 signals:
     void raiseRequested();
+    // A later start handed these files over (before it asked to come forward).
+    void filesHanded(const QStringList &paths);
 
 private:
     Outcome LockHeld();
     Outcome LockUnwritable();
     void Listen();
     bool NotifyRunning() const;
+    void ReadRequest(QLocalSocket *peer);
 
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer *server_ = nullptr;
     int answerTimeoutMs_ = 5000;
+    QStringList filesToHand_;
+    QHash<QLocalSocket *, QStringList> pending_; // files of requests not yet complete
 };

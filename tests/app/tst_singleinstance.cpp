@@ -43,6 +43,31 @@ private slots:
         QVERIFY(messages.Take().isEmpty());
     }
 
+    // A later start with files hands them over, names with spaces and
+    // non-ASCII letters whole, before the window is asked to come forward.
+    void secondCopyHandsItsFilesOver()
+    {
+        QTemporaryDir data;
+        Seams::Messages messages;
+        SingleInstance first(data.path());
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+        QSignalSpy handed(&first, &SingleInstance::filesHanded);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+        const QStringList files = {QStringLiteral("/home/u/Term plan.xml"), QStringLiteral("/tmp/Kårhuset\n%.ics")};
+        SingleInstance second(data.path());
+        second.SetFilesToHand(files);
+        QCOMPARE(second.Acquire(), SingleInstance::Outcome::Raised);
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed[0][0].toStringList(), files);
+
+        SingleInstance third(data.path()); // no files: only raised
+        QCOMPARE(third.Acquire(), SingleInstance::Outcome::Raised);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(raised.size(), 2);
+    }
+
     // Another login, user name or runtime folder with the same data is the
     // same program; other data is another.
     void oneCopyPerDataFolder()
