@@ -298,7 +298,6 @@ QStringList FilesFromArguments(const QStringList &arguments)
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
-    PinTimeZone();
     ApplyZoom(argc, argv);
     RegisterFonts();
     ScheduleApp app(argc, argv);

@@ -131,12 +131,6 @@ void ApplyZoom(int argc, char *argv[])
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
 }
 
-void PinTimeZone()
-{
-    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
-}
-
 void RegisterFonts()
 {
     // Handed to fontconfig before Qt reads its font list, the face is listed

@@ -19,12 +19,6 @@ int ChooseZoom(int stored, QSize screen);
 // not run on X or the server cannot be reached.
 QSize PlatformScreenSize();
 
-// Names the zone the C library would read anyway (TZ=":/etc/localtime")
-// when TZ is unset and that file exists; before any thread starts. Unset,
-// TZ makes every mktime look at the file again under a lock all threads
-// share, which the catalogue's loaders would queue on. The zone in use is the
-// one of the start: a change of the system's zone shows at the next start.
-void PinTimeZone();
 // Sets QT_SCALE_FACTOR from ChooseZoom before the application object exists.
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);

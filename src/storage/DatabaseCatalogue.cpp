@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/SettingsTable.h"
+#include "platform/TimeZonePin.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/DeviceDatabase.h"
@@ -188,6 +189,7 @@ void DatabaseCatalogue::BuildCatalogue()
     int listError = 0;
     const bool listed = ListFileDatabases(&files, &folder, &listError);
     {
+        const ScopedTimeZonePin zone; // the workers convert dates side by side
         // The files are independent of each other and of the store: they
         // load meanwhile, and join the list after its records, in order.
         BackgroundFor loading(files.size(), [&files](std::size_t i) { files[i].Load(); }, loadThreads_);

@@ -1,4 +1,5 @@
 #include "app/StartupEnvironment.h"
+#include "platform/TimeZonePin.h"
 #include "model/DateTime.h"
 #include "platform/Registry.h"
 
@@ -6,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 
 namespace {
 
@@ -118,34 +120,45 @@ private slots:
 
     // The C library reads the zone once rather than at every conversion; the
     // zone is the one it would have read, and one the user named stays.
-    void timeZonePinned_data()
+    // The zone is pinned only while a catalogue loads, and only when the user
+    // named none; conversions agree with and without it, and TZ is unset
+    // again afterwards, so that a change of the system's zone shows later.
+    void timeZonePinnedWhileLoading_data()
     {
         QTest::addColumn<QByteArray>("tz"); // "-": unset
-        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("during");
         const QByteArray pinned = QFile::exists(QStringLiteral("/etc/localtime")) ? ":/etc/localtime" : "-";
         QTest::newRow("unset") << QByteArray("-") << pinned;
         QTest::newRow("named by the user") << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin");
         QTest::newRow("empty: UTC") << QByteArray("") << QByteArray("");
     }
-    void timeZonePinned()
+    void timeZonePinnedWhileLoading()
     {
         QFETCH(QByteArray, tz);
-        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, during);
         const QByteArray saved = qgetenv("TZ");
         const bool wasSet = qEnvironmentVariableIsSet("TZ");
         const auto set = [](const QByteArray &value) { value == "-" ? qunsetenv("TZ") : qputenv("TZ", value); };
+        const auto current = [] { return qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : QByteArray("-"); };
         set(tz);
         // Summer and winter, and a moment in a gap or overlap where zones have one.
-        const DateTime before[] = {MakeLocalDateTime(2024, 7, 1, 12, 0, 0), MakeLocalDateTime(2024, 1, 15, 8, 30, 0),
-                                   MakeLocalDateTime(2024, 3, 31, 2, 30, 0), MakeLocalDateTime(2024, 10, 27, 2, 30, 0)};
-        PinTimeZone();
-        const QByteArray after = qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : QByteArray("-");
-        const DateTime now[] = {MakeLocalDateTime(2024, 7, 1, 12, 0, 0), MakeLocalDateTime(2024, 1, 15, 8, 30, 0),
-                                MakeLocalDateTime(2024, 3, 31, 2, 30, 0), MakeLocalDateTime(2024, 10, 27, 2, 30, 0)};
+        const auto convert = [] {
+            return std::array{MakeLocalDateTime(2024, 7, 1, 12, 0, 0), MakeLocalDateTime(2024, 1, 15, 8, 30, 0),
+                              MakeLocalDateTime(2024, 3, 31, 2, 30, 0), MakeLocalDateTime(2024, 10, 27, 2, 30, 0)};
+        };
+        const auto before = convert();
+        QByteArray inside;
+        std::array<DateTime, 4> pinnedTimes{};
+        {
+            const ScopedTimeZonePin pin;
+            inside = current();
+            pinnedTimes = convert();
+        }
+        const QByteArray after = current();
         wasSet ? qputenv("TZ", saved) : qunsetenv("TZ");
-        QCOMPARE(after, expected);
-        for (size_t i = 0; i < std::size(now); ++i)
-            QCOMPARE(now[i], before[i]);
+        QCOMPARE(inside, during);
+        QCOMPARE(after, tz);
+        QVERIFY(pinnedTimes == before);
     }
 
     // A second start with the same data but another user name and runtime
