@@ -1,6 +1,7 @@
 // How FieldListCtrl paints its rows.
 #include "edit/FieldHelpers.h"
 #include "edit/FieldListCtrl.h"
+#include "model/LocaleText.h"
 #include "model/LecturePalette.h"
 
 #include <QPainter>
@@ -47,7 +48,7 @@ QString FieldListCtrl::ValueText(const FieldRow &row) const
     case DateTimeMode::Date:
         return locale_.toString(value.date(), QLocale::ShortFormat);
     case DateTimeMode::TimeOfDay:
-        return locale_.toString(value.time(), QLocale::ShortFormat);
+        return locale_.toString(value.time(), TimeFormatWithoutSeconds(locale_));
     case DateTimeMode::Duration:
         return value.time().toString(QStringLiteral("H:mm"));
     }

@@ -2,6 +2,7 @@
 #include "model/Clock.h"
 #include "model/Course.h"
 #include "model/Lecture.h"
+#include "model/LocaleText.h"
 #include "model/ScheduleDatabase.h"
 #include "model/Task.h"
 #include "platform/StringTable.h"
@@ -32,19 +33,10 @@ DateTime MidnightAfter(DateTime t, int days)
     return MakeLocalDateTime(f.year, f.month, f.day + days, 0, 0, 0);
 }
 
-// The user's short time format with any seconds field taken out.
-QString ShortTimeFormatWithoutSeconds()
-{
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[:.,]?s+"));
-    format.remove(seconds);
-    return format.trimmed();
-}
-
 QString TimeText(DateTime t)
 {
     const CalendarFields f = LocalFields(t);
-    return QLocale::system().toString(QTime(f.hour, f.minute), ShortTimeFormatWithoutSeconds());
+    return QLocale::system().toString(QTime(f.hour, f.minute), TimeFormatWithoutSeconds(QLocale::system()));
 }
 
 QString DateText(DateTime t)
