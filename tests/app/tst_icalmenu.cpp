@@ -1,5 +1,6 @@
 // "Export to iCalendar..." and "Import iCalendar..." chosen from the Tools
 // menu of the running program, the file dialog answered through its seam.
+#include "common/Seams.h"
 #include "app/CMainFrame.h"
 #include "app/FileDialogs.h"
 #include "app/ScheduleApp.h"
@@ -43,6 +44,7 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
 
 class TestIcalMenu : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private:
     ScheduleApp *app() { return ScheduleApp::Instance(); }
     ScheduleDatabase *home() { return app()->Catalogue()->DefaultDatabase(); }
@@ -83,7 +85,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
     void init()
     {
         Reset();

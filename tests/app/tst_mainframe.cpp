@@ -59,6 +59,7 @@ private:
 
 class TestMainFrame : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private:
     ScheduleApp *app() { return ScheduleApp::Instance(); }
     CMainFrame *frame() { return app()->MainFrame(); }
@@ -142,7 +143,6 @@ private:
     std::optional<Seams::Popups> popups_;
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
     void init()
     {
         Reset();

@@ -1,6 +1,7 @@
 // Downloads from real servers on 127.0.0.1 through the dialog: what is
 // shown, what lands in the documents folder, the progress bar, the catalogue
 // and the URL history afterwards.
+#include "common/Seams.h"
 #include "DownloadFixture.h"
 
 #include "platform/Registry.h"
@@ -28,6 +29,7 @@ struct Outcome {
 
 class TestDownload : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     TestServers servers_;
     CatalogueFixture f_;
@@ -79,7 +81,7 @@ private slots:
 
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         f_.Build({}, "", ""); // an empty store: the catalogue makes "Default"
         QCOMPARE(f_.catalogue->Databases().size(), size_t(1));
         // Two levels down, so that a name climbing out would still land
@@ -93,7 +95,7 @@ private slots:
     }
     void cleanup()
     {
-        MessageSeam::Enable(false);
+        messages_.reset();
         TrustTestCertificate(servers_);
     }
 

@@ -1,6 +1,7 @@
 // The download dialog itself: its texts, the URL history and its slots,
 // typed and picked URLs, OK after success, and staying responsive during a
 // transfer (repainting, Cancel aborting it).
+#include "common/Seams.h"
 #include "DownloadFixture.h"
 
 #include "download/UrlHistory.h"
@@ -41,6 +42,7 @@ QStringList Items(QComboBox *box)
 
 class TestDownloadDialog : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     TestServers servers_;
     CatalogueFixture f_;
@@ -63,13 +65,13 @@ private slots:
 
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         QDir(f_.dir.filePath("docs")).removeRecursively();
         f_.Build({}, "", ""); // an empty store: the catalogue makes "Default"
         QCOMPARE(f_.catalogue->Databases().size(), size_t(1));
         MessageSeam::Take();
     }
-    void cleanup() { MessageSeam::Enable(false); }
+    void cleanup() { messages_.reset(); }
 
     void controls()
     {

@@ -1,6 +1,7 @@
 // Files opened from outside: copied into the documents folder and added to
 // the catalogue, with a question before a file is replaced, a refusal for
 // anything that is no schedule, and names that keep the copy in the folder.
+#include "common/Seams.h"
 #include "app/OpenFiles.h"
 #include "model/Course.h"
 #include "model/ScheduleDatabase.h"
@@ -55,6 +56,7 @@ QStringList CourseNames(const ScheduleDatabase *db)
 
 class TestOpenFiles : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 
     CatalogueFixture fixture_;
     QTemporaryDir outside_; // where the files to open come from
@@ -72,7 +74,6 @@ class TestOpenFiles : public QObject {
     }
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
 
     void init()
     {

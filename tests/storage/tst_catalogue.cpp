@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "platform/Registry.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
@@ -11,35 +12,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <deque>
 
 namespace {
-
-// Answers the catalogue's dialogs with choices queued by the test.
-class ScriptedDialogs : public CatalogueDialogs {
-public:
-    std::deque<std::optional<NewChoice>> newChoices;
-    std::deque<std::optional<CopyChoice>> copyChoices;
-    std::deque<std::optional<QString>> names;
-    const ScheduleDatabase *propertiesOf = nullptr;
-
-    std::optional<NewChoice> AskNewDatabase(QObject *, const DatabaseCatalogue &) override { return Next(newChoices); }
-    std::optional<CopyChoice> AskCopyDatabase(QObject *, const DatabaseCatalogue &) override { return Next(copyChoices); }
-    std::optional<QString> AskDatabaseProperties(QObject *, const DatabaseCatalogue &, const ScheduleDatabase &db) override
-    {
-        propertiesOf = &db;
-        return Next(names);
-    }
-
-private:
-    template <class T> static T Next(std::deque<T> &queue)
-    {
-        if (queue.empty()) return T();
-        T value = queue.front();
-        queue.pop_front();
-        return value;
-    }
-};
 
 QStringList Texts(const QList<MessageSeam::Shown> &shown)
 {
@@ -85,11 +59,13 @@ const QString kUsed = QStringLiteral("UsedDatabases");
 
 class TestCatalogue : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<ObjectStore> store_;
     std::unique_ptr<DatabaseCatalogue> catalogue_;
-    ScriptedDialogs dialogs_;
+    Seams::ScriptedCatalogueDialogs dialogs_;
+    std::optional<Seams::CatalogueDialogsGuard<DatabaseCatalogue>> dialogsGuard_;
     int refreshes_ = 0;
     bool quitCalled_ = false;
 
@@ -120,7 +96,7 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         dir_ = std::make_unique<QTemporaryDir>();
         QFile::remove(RegistryFilePath());
         RegWriteString(QStringLiteral("DocumentsFolder"), dir_->filePath(QStringLiteral("docs")));
@@ -128,7 +104,8 @@ private slots:
         QVERIFY(ObjectStore::Create(path));
         store_ = ObjectStore::Open(path);
         catalogue_ = std::make_unique<DatabaseCatalogue>(store_);
-        catalogue_->SetDialogs(&dialogs_);
+        dialogs_ = Seams::ScriptedCatalogueDialogs(); // no choice left from a failed test
+        dialogsGuard_.emplace(catalogue_.get(), &dialogs_);
         refreshes_ = 0;
         quitCalled_ = false;
         catalogue_->SetRefreshView([this] { ++refreshes_; });
@@ -136,9 +113,10 @@ private slots:
     }
     void cleanup()
     {
+        dialogsGuard_.reset();
         catalogue_.reset();
         store_.reset();
-        MessageSeam::Enable(false);
+        messages_.reset();
     }
 
     void firstRunCreatesDefault()

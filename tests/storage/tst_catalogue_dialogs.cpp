@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "CatalogueFixture.h"
 
 #include "model/ScheduleDatabase.h"
@@ -46,17 +47,18 @@ void AnswerNextDialog(std::function<void(QWidget *)> fill)
 
 class TestCatalogueDialogs : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     CatalogueFixture f_;
 
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         QVERIFY(f_.Build({"beta", "alpha", "gamma"}, "beta", "beta"));
         MessageSeam::Take();
     }
-    void cleanup() { MessageSeam::Enable(false); }
+    void cleanup() { messages_.reset(); }
 
     void newNameChecks_data()
     {
@@ -174,7 +176,7 @@ private slots:
     void newDatabaseThroughTheRealDialog()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         AnswerNextDialog([](QWidget *dialog) {
             Control<QLineEdit>(dialog, IDC_DATABASE_NAME)->setText("Physics");
         });
@@ -188,7 +190,7 @@ private slots:
     void renameThroughTheRealDialog()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         AnswerNextDialog([](QWidget *dialog) {
             Control<QLineEdit>(dialog, IDC_DATABASE_NAME)->setText("renamed");
         });
@@ -201,7 +203,7 @@ private slots:
     void cancelledDialogChangesNothing()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         QTimer::singleShot(0, [] {
             QWidget *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);

@@ -2,6 +2,7 @@
 // FIFO links, folders, huge, foreign, unopenable and oddly named files. The
 // catalogue must build at once, list every real database untouched and name
 // each entry it left out, with the reason.
+#include "common/Seams.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
@@ -107,9 +108,10 @@ struct RawRemove {
 
 class TestHostileFolder : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private slots:
-    void init() { MessageSeam::Enable(); }
-    void cleanup() { MessageSeam::Enable(false); }
+    void init() { messages_.emplace(); }
+    void cleanup() { messages_.reset(); }
 
     void entriesAreSkippedAndNamed_data()
     {

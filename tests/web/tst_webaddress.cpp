@@ -1,4 +1,5 @@
 // Which addresses are opened where, and the programs started for them.
+#include "common/Seams.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ExternalPrograms.h"
@@ -13,10 +14,10 @@
 
 class TestWebAddress : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private slots:
     void initTestCase()
     {
-        MessageSeam::Enable();
         LaunchSeam::Record();
     }
     void init() { LaunchSeam::Record(); MessageSeam::Take(); }

@@ -1,6 +1,7 @@
 // The web page mode on the real viewer module: pages from a server on
 // 127.0.0.1, the timeout, the About page and its links, and the way out when
 // the module is missing or refuses.
+#include "common/Seams.h"
 #include "app/About.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageBox.h"
@@ -106,10 +107,10 @@ struct FakeView : QWidget {
 
 class TestWebPane : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private slots:
     void initTestCase()
     {
-        MessageSeam::Enable();
         QVERIFY(library_.Load(QStringLiteral(QUILLOW_HTMLVIEW_PATH)));
     }
     void init()
