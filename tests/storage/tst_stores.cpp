@@ -250,10 +250,10 @@ private slots:
             setrlimit(RLIMIT_FSIZE, &small);
         }
         const HRESULT hr = db.Save();
-        if (readOnlyFolder && !mount->IsMounted())
-            QFile::setPermissions(Docs(), perms);
-        else
+        if (!readOnlyFolder)
             setrlimit(RLIMIT_FSIZE, &oldLimit);
+        else if (!mount->IsMounted())
+            QFile::setPermissions(Docs(), perms);
         QVERIFY(Failed(hr));
         QCOMPARE(ReadAll(db.key), before);
         QCOMPARE(QDir(Docs()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Physics.xml")});
