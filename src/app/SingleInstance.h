@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+struct LockHolder;
 class QLocalServer;
 class QLocalSocket;
 
@@ -13,6 +14,11 @@ class QLocalSocket;
 // start asks the running one to come forward and ends. When the lock cannot
 // be taken the user is told why (the lock file, the process and host that
 // hold it) and, where the holder may be gone, asked whether to go on.
+//
+// The lock is an flock on the lock file, in QLockFile's format and with its
+// native lock, so that QLockFile users of the same path (the command-line
+// writer) and this class exclude each other. The kernel drops the lock with
+// its process, and nothing is synced to disk on start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -42,14 +48,20 @@ signals:
     void filesHanded(const QStringList &paths);
 
 private:
-    Outcome LockHeld();
+    Outcome AcquireLockFile();
+    Outcome LockTaken();
+    Outcome LockHeld(const LockHolder &holder);
+    bool MayTakeOver(const LockHolder &holder) const;
+    Outcome LockFailed() const;
+    void ReleaseLock(bool removeFile);
     Outcome LockUnwritable();
     void Listen();
     bool NotifyRunning() const;
     void ReadRequest(QLocalSocket *peer);
 
     QString folder_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;                  // the lock file while this copy holds it
+    std::unique_ptr<QLockFile> lock_; // where the file system takes no flock
     QLocalServer *server_ = nullptr;
     int answerTimeoutMs_ = 5000;
     QStringList filesToHand_;

@@ -151,8 +151,14 @@ private slots:
 
     void deleteObjectStoreRemovesTheFile()
     {
-        QVERIFY(app()->OpenObjectStore(nullptr) || QFile::exists(ObjectStorePath()) || true);
-        if (!app()->Store()) {
+        // The store is missing: opening creates it, unless this start-up has
+        // tried creation already, when it fails without a word and creates nothing.
+        QVERIFY(!QFile::exists(ObjectStorePath()));
+        const bool opened = app()->OpenObjectStore(nullptr);
+        QCOMPARE(app()->Store() != nullptr, opened);
+        QCOMPARE(QFile::exists(ObjectStorePath()), opened);
+        QVERIFY(MessageSeam::Take().isEmpty());
+        if (!opened) {
             QVERIFY(ObjectStore::Create(ObjectStorePath()));
             QVERIFY(app()->OpenObjectStore(nullptr));
         }

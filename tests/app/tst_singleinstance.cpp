@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +99,58 @@ private slots:
         { SingleInstance first(data.path()); QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired); }
         SingleInstance later(data.path());
         QCOMPARE(later.Acquire(), SingleInstance::Outcome::Acquired);
+    }
+
+    // QLockFile users of the same path (the command-line writer) and a
+    // running copy exclude each other, and each can name the other.
+    void excludesQLockFileUsers()
+    {
+        QTemporaryDir data;
+        Seams::Messages messages;
+        {
+            SingleInstance running(data.path());
+            QCOMPARE(running.Acquire(), SingleInstance::Outcome::Acquired);
+            QLockFile writer(running.LockPath());
+            writer.setStaleLockTime(0);
+            QVERIFY(!writer.tryLock(0));
+            QCOMPARE(writer.error(), QLockFile::LockFailedError);
+            qint64 pid = 0;
+            QString host;
+            QVERIFY(writer.getLockInfo(&pid, &host, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+            QCOMPARE(host, QSysInfo::machineHostName());
+        }
+        QVERIFY(!QFile::exists(data.filePath("Quillow.lock")));
+        QLockFile writer(data.filePath("Quillow.lock"));
+        QVERIFY(writer.tryLock(0));
+        writer.unlock();
+        QVERIFY(messages.Take().isEmpty());
+    }
+
+    // A lock file left by a copy of this computer that is gone (crashed,
+    // killed, or a number no process has) is taken without a word.
+    void staleLockOfThisComputerIsTaken_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("dead process") << "999999999\nquillow\n" + host + '\n';
+        if (const QByteArray id = QSysInfo::machineUniqueId(); !id.isEmpty()) // the host renamed since
+            QTest::newRow("host id") << "999999999\nquillow\nrenamed\n" + id + '\n';
+        QTest::newRow("no host") << QByteArray("999999999\nquillow\n\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void staleLockOfThisComputerIsTaken()
+    {
+        QFETCH(QByteArray, lock);
+        QTemporaryDir data;
+        Seams::Messages messages;
+        SingleInstance copy(data.path());
+        WriteLock(copy.LockPath(), lock);
+        QCOMPARE(copy.Acquire(), SingleInstance::Outcome::Acquired);
+        QVERIFY(messages.Take().isEmpty());
+        QFile file(copy.LockPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
     }
 
     // A copy of this computer that holds the lock but does not answer (it

@@ -336,6 +336,38 @@ private slots:
             QVERIFY(!ParseDocumentText(QString::fromUtf8(bytes), document));
     }
 
+    // The check skips plain runs many bytes at a time: a fault must be found
+    // wherever it falls in such a run, and nothing legal refused there.
+    void faultsFoundAtEveryOffset_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<bool>("inText"); // else in an attribute value
+        QTest::addColumn<bool>("legal");
+        for (const char *bad : {"&", "&foo;", "<", "\x01", "\xEF\xBF\xBE", "\xC3", "\xED\xA0\x80", "&#0;"})
+            for (bool inText : {true, false})
+                QTest::addRow("bad %s %s", QByteArray(bad).toHex().constData(), inText ? "text" : "attribute")
+                    << QByteArray(bad) << inText << false;
+        QTest::addRow("bad ]]> text") << QByteArray("]]>") << true << false;
+        for (const char *good : {">", "]]", "&amp;", "&#x10FFFF;", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\t", "\r\n"})
+            for (bool inText : {true, false})
+                QTest::addRow("good %s %s", QByteArray(good).toHex().constData(), inText ? "text" : "attribute")
+                    << QByteArray(good) << inText << true;
+    }
+    void faultsFoundAtEveryOffset()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(bool, inText);
+        QFETCH(bool, legal);
+        for (int pad = 0; pad < 40; ++pad) {
+            const QByteArray run = QByteArray(pad, 'x') + piece + QByteArray(pad, 'x');
+            const QByteArray doc = inText ? "<schedule><course>" + run + "</course></schedule>"
+                                          : "<schedule><course name='" + run + "'/></schedule>";
+            pugi::xml_document document;
+            if (ParseDocumentBytes(doc, document) != legal)
+                QFAIL(qPrintable(QStringLiteral("wrong answer with %1 bytes before").arg(pad)));
+        }
+    }
+
     void missingFile()
     {
         pugi::xml_document document;
