@@ -57,7 +57,7 @@ private:
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
         settings.clear();
         settings.sync();
-        MessageSeam::Take();
+        messages_.Take();
         FileDialogSeam::Reset();
     }
 
@@ -79,7 +79,7 @@ private:
     QStringList Shown()
     {
         QStringList texts;
-        for (const MessageSeam::Shown &s : MessageSeam::Take())
+        for (const MessageSeam::Shown &s : messages_.Take())
             texts << s.text;
         return texts;
     }
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(WriteAll(path, "old calendar"));
         QVERIFY(mount.MakeReadOnly());
         Choose(ID_ICS_EXPORT, path);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to write the iCalendar file.")));
         QVERIFY(shown[0].text.contains(QDir::toNativeSeparators(path)));

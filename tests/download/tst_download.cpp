@@ -44,7 +44,7 @@ private:
         DialogControl<QComboBox>(&dialog, IDC_DL_URL)->setEditText(url);
         DialogControl<QPushButton>(&dialog, IDC_DL_BUTTON_1)->click();
         Outcome out;
-        out.shown = MessageSeam::Take();
+        out.shown = messages_->Take();
         out.progress = DialogControl<QProgressBar>(&dialog, IDC_DL_PROGRESS)->value();
         out.status = DialogControl<QLabel>(&dialog, IDC_DL_STATUS)->text();
         out.button = DialogControl<QPushButton>(&dialog, IDC_DL_BUTTON_1)->text();
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(EnsureDocumentsFolder());
         docs_ = DocumentsFolder();
         f_.catalogue->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
     }
     void cleanup()
     {
@@ -284,7 +284,7 @@ private slots:
     }
 
 private:
-    void MessageAnswerQueue(int answer) { MessageSeam::QueueAnswer(answer ? MsgAnswer::Yes : MsgAnswer::No); }
+    void MessageAnswerQueue(int answer) { messages_->Answer(answer ? MsgAnswer::Yes : MsgAnswer::No); }
 };
 
 QTEST_MAIN(TestDownload)

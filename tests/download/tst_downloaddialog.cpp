@@ -69,7 +69,7 @@ private slots:
         QDir(f_.dir.filePath("docs")).removeRecursively();
         f_.Build({}, "", ""); // an empty store: the catalogue makes "Default"
         QCOMPARE(f_.catalogue->Databases().size(), size_t(1));
-        MessageSeam::Take();
+        messages_->Take();
     }
     void cleanup() { messages_.reset(); }
 
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(ReadSetting(Setting::XmlUrlCacheP), 9);
         QVERIFY(RegReadString(UrlHistoryName(8)).isEmpty());
         {
-            MessageSeam::QueueAnswer(MsgAnswer::No); // the file is there now
+            messages_->Answer(MsgAnswer::No); // the file is there now
             auto dialog = MakeDialog();
             DialogControl<QComboBox>(dialog.get(), IDC_DL_URL)->setEditText(url);
             DialogControl<QPushButton>(dialog.get(), IDC_DL_BUTTON_1)->click();
@@ -182,7 +182,7 @@ private slots:
         button->click();
         QVERIFY(dialog->isHidden());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QVERIFY(MessageSeam::Take().isEmpty()); // no second download, no 65049
+        QVERIFY(messages_->Take().isEmpty()); // no second download, no 65049
     }
 
     // The event loop runs during the transfer: the bar repaints and moves, and
@@ -227,7 +227,7 @@ private slots:
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         }
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_->Answer(MsgAnswer::Yes);
         UrlReader::TestOverrides slow;
         slow.caFile = servers_.certFile;
         slow.lowSpeedSeconds = 30; // the stall alone would take this long
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(barShown);
         QVERIFY(dialog->isHidden());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(MessageSeam::Take().size(), 1); // only the question 65049
+        QCOMPARE(messages_->Take().size(), 1); // only the question 65049
         QCOMPARE(FilesBelow(DocumentsFolder()), (QMap<QString, QByteArray>{{target, old}}));
     }
 };

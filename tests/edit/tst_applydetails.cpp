@@ -26,7 +26,7 @@ private slots:
     }
     void cleanup()
     {
-        MessageSeam::Take();
+        messages_->Take();
         messages_.reset();
         clock_.reset();
     }
@@ -153,7 +153,7 @@ private slots:
 
         auto sheet = s_.Open(1, course);
         SetText(*sheet, 0, name);
-        MessageSeam::QueueAnswer(MsgAnswer(answer));
+        messages_->Answer(MsgAnswer(answer));
         PressOk(*sheet);
 
         QCOMPARE(ShownTexts(), asked ? QStringList{LoadString(65038)} : QStringList());

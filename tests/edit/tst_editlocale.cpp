@@ -30,7 +30,7 @@ private slots:
     }
     void cleanup()
     {
-        MessageSeam::Take();
+        messages_->Take();
         messages_.reset();
         clock_.reset();
     }

@@ -53,7 +53,7 @@ private slots:
     }
     void cleanup()
     {
-        MessageSeam::Take();
+        messages_->Take();
         messages_.reset();
         clock_.reset();
     }

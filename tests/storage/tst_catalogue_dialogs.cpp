@@ -56,7 +56,7 @@ private slots:
     {
         messages_.emplace();
         QVERIFY(f_.Build({"beta", "alpha", "gamma"}, "beta", "beta"));
-        MessageSeam::Take();
+        messages_->Take();
     }
     void cleanup() { messages_.reset(); }
 
@@ -87,7 +87,7 @@ private slots:
         edit->setText(name);
         Control<QRadioButton>(&dialog, asFile ? IDC_FILE_DATABASE : IDC_LOCAL_DATABASE)->setChecked(true);
         PressOk(&dialog);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), message ? 1 : 0);
         if (message) {
             QCOMPARE(shown[0].text, LoadString(message));
@@ -116,7 +116,7 @@ private slots:
         Control<QRadioButton>(&dialog, IDC_FILE_DATABASE)->setChecked(true);
         PressOk(&dialog);
         // Says what is there rather than "a database of that name".
-        QCOMPARE(MessageSeam::Take().value(0).text,
+        QCOMPARE(messages_->Take().value(0).text,
                  FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(bad.fileName())}));
         QVERIFY(dialog.isVisible());
     }
@@ -137,11 +137,11 @@ private slots:
 
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("gamma");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65035));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65035));
         QVERIFY(dialog.isVisible());
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("g.copy");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65029));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65029));
         source->setCurrentIndex(2);
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("copy");
         PressOk(&dialog);
@@ -162,11 +162,11 @@ private slots:
 
         edit->setText(QString());
         PressOk(&dialog);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
         QVERIFY(dialog.isVisible());
         edit->setText("beta");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65035));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65035));
         QVERIFY(dialog.isVisible());
         edit->setText("any.name/at:all"); // no character check when renaming
         PressOk(&dialog);
@@ -183,7 +183,7 @@ private slots:
         f_.catalogue->NewDatabase();
         QVERIFY(f_.catalogue->FindDatabase("Physics"));
         QCOMPARE(f_.catalogue->FindDatabase("Physics")->GetStoreKindName(), QStringLiteral("Device local"));
-        QCOMPARE(MessageSeam::Take().value(0).text,
+        QCOMPARE(messages_->Take().value(0).text,
                  QStringLiteral("A new database has been created. It will be referred to as \"Physics\"."));
     }
 
@@ -212,7 +212,7 @@ private slots:
         });
         f_.catalogue->CopyDatabase();
         QCOMPARE(f_.catalogue->Databases().size(), size_t(3));
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 };
 

@@ -88,7 +88,7 @@ private slots:
         QTEST(PasteFromClipboard(withDefault ? *f_.catalogue : empty), "result");
         QCOMPARE(home->lectures.size(), size_t(1));
         QVERIFY(f_.catalogue->FindDatabase("other")->lectures.empty());
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 };
 

@@ -20,7 +20,7 @@ private slots:
     {
         LaunchSeam::Record();
     }
-    void init() { LaunchSeam::Record(); MessageSeam::Take(); }
+    void init() { LaunchSeam::Record(); messages_.Take(); }
 
     void kinds_data()
     {
@@ -69,7 +69,7 @@ private slots:
         pane.requestWebMode = [&] { askedForWebMode = true; };
         pane.OpenUrl(address);
         const auto launched = LaunchSeam::Take();
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QVERIFY(!askedForWebMode);
         QVERIFY(!pane.LoadIndicator());
         if (kind == WebAddress::Refused) {
@@ -90,7 +90,7 @@ private slots:
         WebPane pane(&host); // no viewer module at all
         pane.OpenUrl(QStringLiteral("http://127.0.0.1/"));
         QCOMPARE(LaunchSeam::Take().size(), 1);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("The operation failed. No reason given."));
     }

@@ -116,7 +116,7 @@ private slots:
     void init()
     {
         LaunchSeam::Record();
-        MessageSeam::Take();
+        messages_.Take();
     }
 
     void viewerMadeOnceOnePixelBeyond()
@@ -169,7 +169,7 @@ private slots:
         RunScript(pane.Viewer(), "document.getElementById('f').click()");
         QTest::qWait(300);
         QCOMPARE(RunScript(pane.Viewer(), "location.href").toString(), server.Url());
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QVERIFY(LaunchSeam::Take().isEmpty());
     }
 
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(pane.LoadIndicator());
         QTRY_VERIFY_WITH_TIMEOUT(!pane.LoadIndicator(), 10000);
         QTest::qWait(1000);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("The web page failed to load within the timeout period."));
         QCOMPARE(shown[0].icon, MsgIcon::Warning);
@@ -215,7 +215,7 @@ private slots:
         WebPane pane(&host);
         pane.SetLibrary(&library_);
         pane.OpenUrl(address);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         const auto launched = LaunchSeam::Take();
         QCOMPARE(pane.HasViewer(), result == "viewer");
         QCOMPARE(pane.LoadIndicator(), result == "viewer");
@@ -299,7 +299,7 @@ private slots:
         // Show homepage then uses the desktop's browser.
         view.pane.OpenUrl(QStringLiteral("http://127.0.0.1:9/course"));
         QCOMPARE(LaunchSeam::Take(), QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/course"))});
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QVERIFY(!view.pane.LoadIndicator());
     }
 
