@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "app/CMainFrame.h"
 #include "app/CommandRouter.h"
 #include "app/ScheduleApp.h"
@@ -185,13 +186,12 @@ private slots:
         QCOMPARE(app()->Catalogue()->Databases().size(), std::size_t(1));
 
         int quits = 0;
-        app()->SetQuitHandler([&quits] { ++quits; });
+        const Seams::QuitHandler<ScheduleApp> quitHandler(app(), [&quits] { ++quits; });
         MessageSeam::QueueAnswer(MsgAnswer::Yes);
         QVERIFY(frame->Execute(ID_DELETE_OBJECT_STORE));
         QVERIFY(!QFile::exists(ObjectStorePath()));
         QCOMPARE(quits, 0); // posted, not run inside the command
         QTRY_COMPARE(quits, 1);
-        app()->SetQuitHandler({});
     }
 
     void ctrlDOpensNewDatabase()
@@ -429,11 +429,10 @@ private slots:
             QVERIFY(app()->IsHtmlViewerLoaded());
         }
         int quits = 0;
-        app()->SetQuitHandler([&quits] { ++quits; });
+        const Seams::QuitHandler<ScheduleApp> quitHandler(app(), [&quits] { ++quits; });
         MessageSeam::QueueAnswer(MsgAnswer::Yes);
         app()->LoadSettings();
         QTRY_COMPARE(quits, 1);
-        app()->SetQuitHandler({});
     }
 
     void helpCommandOpensTheHelpPage()
@@ -470,7 +469,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     ScheduleApp app(argc, argv);
-    MessageSeam::Enable();
+    Seams::Messages messages; // message boxes recorded, not shown, in every test
     TestApp test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,6 @@
 // The forms as a user reaches them from the main window: the edit sheet by
 // Ctrl+N, Info and Course info; the options sheet; the download dialog.
+#include "common/Seams.h"
 #include "download/DownloadFixture.h"
 #include "options/OptionsTestSupport.h"
 
@@ -415,7 +416,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     ScheduleApp app(argc, argv);
-    MessageSeam::Enable();
+    Seams::Messages messages; // message boxes recorded, not shown, in every test
     TestFormsApp test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,6 @@
 // "Export to iCalendar..." and "Import iCalendar..." chosen from the Tools
 // menu of the running program, the file dialog answered through its seam.
+#include "common/Seams.h"
 #include "app/CMainFrame.h"
 #include "app/FileDialogs.h"
 #include "app/ScheduleApp.h"
@@ -43,6 +44,7 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
 
 class TestIcalMenu : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private:
     ScheduleApp *app() { return ScheduleApp::Instance(); }
     ScheduleDatabase *home() { return app()->Catalogue()->DefaultDatabase(); }
@@ -55,7 +57,7 @@ private:
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
         settings.clear();
         settings.sync();
-        MessageSeam::Take();
+        messages_.Take();
         FileDialogSeam::Reset();
     }
 
@@ -77,13 +79,12 @@ private:
     QStringList Shown()
     {
         QStringList texts;
-        for (const MessageSeam::Shown &s : MessageSeam::Take())
+        for (const MessageSeam::Shown &s : messages_.Take())
             texts << s.text;
         return texts;
     }
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
     void init()
     {
         Reset();
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(WriteAll(path, "old calendar"));
         QVERIFY(mount.MakeReadOnly());
         Choose(ID_ICS_EXPORT, path);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(QStringLiteral("Unable to write the iCalendar file.")));
         QVERIFY(shown[0].text.contains(QDir::toNativeSeparators(path)));

@@ -59,6 +59,7 @@ private:
 
 class TestMainFrame : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private:
     ScheduleApp *app() { return ScheduleApp::Instance(); }
     CMainFrame *frame() { return app()->MainFrame(); }
@@ -73,7 +74,7 @@ private:
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
         settings.clear();
         settings.sync();
-        MessageSeam::Take();
+        messages_.Take();
         LaunchSeam::Take();
     }
 
@@ -142,7 +143,6 @@ private:
     std::optional<Seams::Popups> popups_;
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
     void init()
     {
         Reset();
@@ -252,7 +252,7 @@ private slots:
         QTest::qWait(50);
         QTEST(LaunchSeam::Take(), "launched");
         QStringList shown;
-        for (const MessageSeam::Shown &s : MessageSeam::Take())
+        for (const MessageSeam::Shown &s : messages_.Take())
             shown << s.text;
         QTEST(shown, "messages");
         QCOMPARE(view()->Mode(), ScheduleView::CourseList);
@@ -320,9 +320,9 @@ private slots:
     {
         Start(false);
         // Nothing selected: the question first, then only a redraw.
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_.Answer(MsgAnswer::Yes);
         QTest::keyClick(frame(), Qt::Key_Delete);
-        auto shown = MessageSeam::Take();
+        auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to permanently delete this object?"));
         QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
@@ -330,9 +330,9 @@ private slots:
 
         QTest::mouseClick(Timetable(), Qt::LeftButton, {}, kOnMondayLecture);
         QVERIFY(view()->SelectedLecture());
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_.Answer(MsgAnswer::Yes);
         QTest::keyClick(frame(), Qt::Key_Delete);
-        QCOMPARE(MessageSeam::Take().size(), 1);
+        QCOMPARE(messages_.Take().size(), 1);
         QVERIFY(!view()->SelectedLecture());
         QVERIFY(home()->lectures.empty());
         app()->ExitInstance();

@@ -1,6 +1,7 @@
 // Downloads from real servers on 127.0.0.1 through the dialog: what is
 // shown, what lands in the documents folder, the progress bar, the catalogue
 // and the URL history afterwards.
+#include "common/Seams.h"
 #include "DownloadFixture.h"
 
 #include "platform/Registry.h"
@@ -28,6 +29,7 @@ struct Outcome {
 
 class TestDownload : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     TestServers servers_;
     CatalogueFixture f_;
@@ -42,7 +44,7 @@ private:
         DialogControl<QComboBox>(&dialog, IDC_DL_URL)->setEditText(url);
         DialogControl<QPushButton>(&dialog, IDC_DL_BUTTON_1)->click();
         Outcome out;
-        out.shown = MessageSeam::Take();
+        out.shown = messages_->Take();
         out.progress = DialogControl<QProgressBar>(&dialog, IDC_DL_PROGRESS)->value();
         out.status = DialogControl<QLabel>(&dialog, IDC_DL_STATUS)->text();
         out.button = DialogControl<QPushButton>(&dialog, IDC_DL_BUTTON_1)->text();
@@ -79,7 +81,7 @@ private slots:
 
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         f_.Build({}, "", ""); // an empty store: the catalogue makes "Default"
         QCOMPARE(f_.catalogue->Databases().size(), size_t(1));
         // Two levels down, so that a name climbing out would still land
@@ -89,11 +91,11 @@ private slots:
         QVERIFY(EnsureDocumentsFolder());
         docs_ = DocumentsFolder();
         f_.catalogue->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
     }
     void cleanup()
     {
-        MessageSeam::Enable(false);
+        messages_.reset();
         TrustTestCertificate(servers_);
     }
 
@@ -282,7 +284,7 @@ private slots:
     }
 
 private:
-    void MessageAnswerQueue(int answer) { MessageSeam::QueueAnswer(answer ? MsgAnswer::Yes : MsgAnswer::No); }
+    void MessageAnswerQueue(int answer) { messages_->Answer(answer ? MsgAnswer::Yes : MsgAnswer::No); }
 };
 
 QTEST_MAIN(TestDownload)

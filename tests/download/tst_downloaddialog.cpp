@@ -1,6 +1,7 @@
 // The download dialog itself: its texts, the URL history and its slots,
 // typed and picked URLs, OK after success, and staying responsive during a
 // transfer (repainting, Cancel aborting it).
+#include "common/Seams.h"
 #include "DownloadFixture.h"
 
 #include "download/UrlHistory.h"
@@ -41,6 +42,7 @@ QStringList Items(QComboBox *box)
 
 class TestDownloadDialog : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     TestServers servers_;
     CatalogueFixture f_;
@@ -63,13 +65,13 @@ private slots:
 
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         QDir(f_.dir.filePath("docs")).removeRecursively();
         f_.Build({}, "", ""); // an empty store: the catalogue makes "Default"
         QCOMPARE(f_.catalogue->Databases().size(), size_t(1));
-        MessageSeam::Take();
+        messages_->Take();
     }
-    void cleanup() { MessageSeam::Enable(false); }
+    void cleanup() { messages_.reset(); }
 
     void controls()
     {
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(ReadSetting(Setting::XmlUrlCacheP), 9);
         QVERIFY(RegReadString(UrlHistoryName(8)).isEmpty());
         {
-            MessageSeam::QueueAnswer(MsgAnswer::No); // the file is there now
+            messages_->Answer(MsgAnswer::No); // the file is there now
             auto dialog = MakeDialog();
             DialogControl<QComboBox>(dialog.get(), IDC_DL_URL)->setEditText(url);
             DialogControl<QPushButton>(dialog.get(), IDC_DL_BUTTON_1)->click();
@@ -180,7 +182,7 @@ private slots:
         button->click();
         QVERIFY(dialog->isHidden());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QVERIFY(MessageSeam::Take().isEmpty()); // no second download, no 65049
+        QVERIFY(messages_->Take().isEmpty()); // no second download, no 65049
     }
 
     // The event loop runs during the transfer: the bar repaints and moves, and
@@ -225,7 +227,7 @@ private slots:
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         }
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_->Answer(MsgAnswer::Yes);
         UrlReader::TestOverrides slow;
         slow.caFile = servers_.certFile;
         slow.lowSpeedSeconds = 30; // the stall alone would take this long
@@ -248,7 +250,7 @@ private slots:
         QVERIFY(barShown);
         QVERIFY(dialog->isHidden());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(MessageSeam::Take().size(), 1); // only the question 65049
+        QCOMPARE(messages_->Take().size(), 1); // only the question 65049
         QCOMPARE(FilesBelow(DocumentsFolder()), (QMap<QString, QByteArray>{{target, old}}));
     }
 };

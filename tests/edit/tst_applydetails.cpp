@@ -1,4 +1,5 @@
 // What OK of the details page stores, for the cases that decide the data.
+#include "common/Seams.h"
 #include "SheetFixture.h"
 
 #include "platform/StringTable.h"
@@ -11,21 +12,23 @@ const QTime kLeave; // an invalid time: the row is left as it is
 
 class TestApplyDetails : public QObject {
     Q_OBJECT
+    std::optional<Seams::FixedClock> clock_;
+    std::optional<Seams::Messages> messages_;
 private:
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        MessageSeam::Enable();
-        Clock::SetFixed(MakeLocalDateTime(2024, 3, 4, 9, 0, 0));
+        messages_.emplace();
+        clock_.emplace(MakeLocalDateTime(2024, 3, 4, 9, 0, 0));
         s_.settings = AppSettings();
     }
     void cleanup()
     {
-        MessageSeam::Take();
-        MessageSeam::Enable(false);
-        Clock::SetFixed(std::nullopt);
+        messages_->Take();
+        messages_.reset();
+        clock_.reset();
     }
 
     void lectureTimes_data()
@@ -150,7 +153,7 @@ private slots:
 
         auto sheet = s_.Open(1, course);
         SetText(*sheet, 0, name);
-        MessageSeam::QueueAnswer(MsgAnswer(answer));
+        messages_->Answer(MsgAnswer(answer));
         PressOk(*sheet);
 
         QCOMPARE(ShownTexts(), asked ? QStringList{LoadString(65038)} : QStringList());

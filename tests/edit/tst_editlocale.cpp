@@ -1,5 +1,6 @@
 // The edit sheet under a German user locale: values and pickers follow the
 // user's own formats, while weekday names follow the "Locale" setting.
+#include "common/Seams.h"
 #include "SheetFixture.h"
 
 #include "edit/FieldHelpers.h"
@@ -15,21 +16,23 @@ const DateTime kNow = MakeLocalDateTime(2024, 3, 4, 9, 0, 0);
 
 class TestEditLocale : public QObject {
     Q_OBJECT
+    std::optional<Seams::FixedClock> clock_;
+    std::optional<Seams::Messages> messages_;
 private:
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        MessageSeam::Enable();
-        Clock::SetFixed(kNow);
+        messages_.emplace();
+        clock_.emplace(kNow);
         QVERIFY(s_.f.Build({"A"}, "A", "A"));
     }
     void cleanup()
     {
-        MessageSeam::Take();
-        MessageSeam::Enable(false);
-        Clock::SetFixed(std::nullopt);
+        messages_->Take();
+        messages_.reset();
+        clock_.reset();
     }
 
     void valuesInTheUsersFormats_data()

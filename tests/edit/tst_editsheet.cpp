@@ -1,4 +1,5 @@
 // The sheet as a user meets it: keys, pages, OK and Cancel.
+#include "common/Seams.h"
 #include "SheetFixture.h"
 
 #include "edit/ItemEditor.h"
@@ -38,21 +39,23 @@ void TypeAndEnter(CEditSheet &, const QString &text)
 
 class TestEditSheet : public QObject {
     Q_OBJECT
+    std::optional<Seams::FixedClock> clock_;
+    std::optional<Seams::Messages> messages_;
 private:
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        MessageSeam::Enable();
-        Clock::SetFixed(kNow);
+        messages_.emplace();
+        clock_.emplace(kNow);
         s_.settings = AppSettings();
     }
     void cleanup()
     {
-        MessageSeam::Take();
-        MessageSeam::Enable(false);
-        Clock::SetFixed(std::nullopt);
+        messages_->Take();
+        messages_.reset();
+        clock_.reset();
     }
 
     // On a fresh home: New, a course name, Enter; read back from the store.

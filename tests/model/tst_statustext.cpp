@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "model/Clock.h"
 #include "model/ScheduleDatabase.h"
 #include "storage/MemoryDatabase.h"
@@ -56,7 +57,6 @@ private slots:
         qputenv("TZ", "Europe/Berlin");
         tzset();
     }
-    void cleanup() { Clock::SetFixed(std::nullopt); }
 
     void taskIconAndColour_data()
     {
@@ -79,7 +79,7 @@ private slots:
         QFETCH(qint64, dueIn);
         QFETCH(bool, completed);
         const DateTime now = At("2024,6,12,15,0,0");
-        Clock::SetFixed(now);
+        const Seams::FixedClock clock(now);
         MemoryDatabase db;
         Task *t = AddTask(db, "C", DateTime(now + dueIn), "s", "Exam", completed);
         QTEST(t->GetStatusIcon(), "icon");
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, now);
         QFETCH(QString, due);
         QFETCH(QString, expected);
-        Clock::SetFixed(ParseDateTime(now));
+        const Seams::FixedClock clock(ParseDateTime(now));
         MemoryDatabase db;
         Task *t = AddTask(db, "C", ParseDateTime(due), "s");
         if (expected == "date")
@@ -145,7 +145,7 @@ private slots:
     {
         QFETCH(QString, now);
         QFETCH(QList<int>, lectures);
-        Clock::SetFixed(ParseDateTime(now));
+        const Seams::FixedClock clock(ParseDateTime(now));
         MemoryDatabase db;
         auto *course = new Course(&db);
         course->name = "Physics";
@@ -163,7 +163,7 @@ private slots:
 
     void dueSoonTaskAlertsCourse()
     {
-        Clock::SetFixed(At("2024,6,12,15,0,0"));
+        const Seams::FixedClock clock(At("2024,6,12,15,0,0"));
         MemoryDatabase a, b;
         auto *course = new Course(&a);
         course->name = "Maths";
@@ -188,7 +188,7 @@ private slots:
 
     void overdueTaskDoesNotAlert()
     {
-        Clock::SetFixed(At("2024,6,12,15,0,0")); // Wednesday
+        const Seams::FixedClock clock(At("2024,6,12,15,0,0")); // Wednesday
         MemoryDatabase db;
         auto *course = new Course(&db);
         course->name = "Maths";
@@ -203,7 +203,7 @@ private slots:
 
     void inactiveDatabasesNeverCount()
     {
-        Clock::SetFixed(At("2024,6,12,15,0,0"));
+        const Seams::FixedClock clock(At("2024,6,12,15,0,0"));
         MemoryDatabase own, other;
         auto *course = new Course(&own);
         course->name = "Maths";
@@ -219,7 +219,7 @@ private slots:
 
     void dayNamesFromTheGivenLocale()
     {
-        Clock::SetFixed(At("2024,6,12,15,0,0")); // Wednesday
+        const Seams::FixedClock clock(At("2024,6,12,15,0,0")); // Wednesday
         MemoryDatabase db;
         auto *course = new Course(&db);
         course->name = "Maths";

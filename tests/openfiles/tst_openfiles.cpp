@@ -1,6 +1,7 @@
 // Files opened from outside: copied into the documents folder and added to
 // the catalogue, with a question before a file is replaced, a refusal for
 // anything that is no schedule, and names that keep the copy in the folder.
+#include "common/Seams.h"
 #include "app/OpenFiles.h"
 #include "model/Course.h"
 #include "model/ScheduleDatabase.h"
@@ -55,6 +56,7 @@ QStringList CourseNames(const ScheduleDatabase *db)
 
 class TestOpenFiles : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 
     CatalogueFixture fixture_;
     QTemporaryDir outside_; // where the files to open come from
@@ -72,13 +74,12 @@ class TestOpenFiles : public QObject {
     }
 
 private slots:
-    void initTestCase() { MessageSeam::Enable(); }
 
     void init()
     {
         QVERIFY(fixture_.Build({QStringLiteral("Local")}, QStringLiteral("Local"), QStringLiteral("Local")));
         QVERIFY(QDir().mkpath(Docs()));
-        MessageSeam::Take();
+        messages_.Take();
     }
 
     void cleanup()
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(Write(source, bytes));
 
         QCOMPARE(Open(source), FileOpener::Result::Opened);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QCOMPARE(DocsEntries(), QStringList{QStringLiteral("Term plan.xml")});
         QCOMPARE(Read(Docs() + QStringLiteral("/Term plan.xml")), bytes); // copied byte for byte
         QCOMPARE(Read(source), bytes);
@@ -128,9 +129,9 @@ private slots:
         const QString source = Outside(QStringLiteral("plan.xml"));
         QVERIFY(Write(source, Utf16Schedule(QStringLiteral("New"))));
 
-        MessageSeam::QueueAnswer(replace ? MsgAnswer::Yes : MsgAnswer::No);
+        messages_.Answer(replace ? MsgAnswer::Yes : MsgAnswer::No);
         QCOMPARE(Open(source), replace ? FileOpener::Result::Opened : FileOpener::Result::Declined);
-        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+        const QList<MessageSeam::Shown> shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(QStringLiteral("\"plan.xml\"")));
         QCOMPARE(shown[0].buttons, MsgButtons::YesNoDefaultNo);
@@ -147,7 +148,7 @@ private slots:
         const QString source = Outside(QStringLiteral("Local.xml"));
         QVERIFY(Write(source, Utf16Schedule(QStringLiteral("Copied"))));
         QCOMPARE(Open(source), FileOpener::Result::Opened);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QCOMPARE(DocsEntries(), QStringList{QStringLiteral("Local (2).xml")});
         QCOMPARE(CourseNames(fixture_.catalogue->FindDatabase(QStringLiteral("Local (2)"))),
                  QStringList{QStringLiteral("Copied")});
@@ -160,7 +161,7 @@ private slots:
         const QString target = Docs() + QStringLiteral("/mine.xml");
         QVERIFY(Write(target, Utf16Schedule(QStringLiteral("Mine"))));
         QCOMPARE(Open(target), FileOpener::Result::Opened);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QCOMPARE(Read(target), Utf16Schedule(QStringLiteral("Mine")));
         QVERIFY(fixture_.catalogue->FindDatabase(QStringLiteral("mine")));
     }
@@ -190,7 +191,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0); // must not hang
 
         QCOMPARE(Open(source), FileOpener::Result::Refused);
-        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+        const QList<MessageSeam::Shown> shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
         QVERIFY2(shown[0].text.contains(source), qPrintable(shown[0].text));
@@ -252,7 +253,7 @@ private slots:
         const QString odd = Outside(QStringLiteral("in/..,term.xml"));
         QVERIFY(Write(odd, Utf16Schedule(QStringLiteral("Odd"))));
 
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_.Answer(MsgAnswer::Yes);
         QCOMPARE(Open(source), FileOpener::Result::Opened);
         QCOMPARE(Open(odd), FileOpener::Result::Opened);
         QCOMPARE(Read(victim), Utf16Schedule(QStringLiteral("Victim")));
@@ -278,7 +279,7 @@ private slots:
         if (!bytes.isNull())
             QVERIFY(Write(path, bytes));
         QCOMPARE(Open(path), FileOpener::Result::Refused);
-        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+        const QList<MessageSeam::Shown> shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
         QVERIFY(shown[0].text.contains(path));
@@ -297,7 +298,7 @@ private slots:
                             "DTSTART:20260907T090000\r\nDTEND:20260907T100000\r\n"
                             "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
         const FileOpener::Result result = Open(path);
-        const QList<MessageSeam::Shown> shown = MessageSeam::Take();
+        const QList<MessageSeam::Shown> shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(result == FileOpener::Result::Opened, qPrintable(shown[0].text));
         QCOMPARE(shown[0].icon, MsgIcon::Information);

@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "OptionsTestSupport.h"
 
 #include "options/HourSpinBox.h"
@@ -448,7 +449,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     ScheduleApp app(argc, argv);
-    MessageSeam::Enable();
+    Seams::Messages messages; // message boxes recorded, not shown, in every test
     TestOptionsSheet test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "OptionsTestSupport.h"
 
 #include "model/Lecture.h"
@@ -359,7 +360,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     ScheduleApp app(argc, argv);
-    MessageSeam::Enable();
+    Seams::Messages messages; // message boxes recorded, not shown, in every test
     TestStoragePage test;
     return QTest::qExec(&test, argc, argv);
 }

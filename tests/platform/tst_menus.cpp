@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "platform/gui/Menus.h"
 #include "res/CommandIds.h"
 
@@ -46,12 +47,13 @@ private slots:
     void seamAnswersWithoutShowing()
     {
         std::unique_ptr<QMenu> popup(CreatePopupMenu(IDR_CONTEXT, 0, nullptr));
-        PopupSeam::QueueChoice(ID_COPY);
+        Seams::Popups popups;
+        popups.Choose(ID_COPY);
         QCOMPARE(TrackPopupMenu(popup.get(), QPoint(50, 70)), int(ID_COPY));
         PopupSeam::Tracked tracked{};
-        QVERIFY(PopupSeam::TakeLast(&tracked));
+        QVERIFY(popups.TakeLast(&tracked));
         QCOMPARE(tracked.anchor, QPoint(50, 70));
-        QVERIFY(!PopupSeam::TakeLast(nullptr));
+        QVERIFY(!popups.TakeLast(nullptr));
     }
 };
 

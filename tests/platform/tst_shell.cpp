@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "platform/gui/Shell.h"
 
 #include <QStyleHints>
@@ -53,10 +54,11 @@ private slots:
     void recognizerCanBeReplaced()
     {
         QPoint asked;
-        Shell::SetHoldRecognizer([&asked](QWidget *, QPoint p) { asked = p; return true; });
-        QVERIFY(Shell::RecognizeHold(nullptr, QPoint(3, 4)));
-        QCOMPARE(asked, QPoint(3, 4));
-        Shell::SetHoldRecognizer({});
+        {
+            const Seams::HoldRecognizer hold([&asked](QWidget *, QPoint p) { asked = p; return true; });
+            QVERIFY(Shell::RecognizeHold(nullptr, QPoint(3, 4)));
+            QCOMPARE(asked, QPoint(3, 4));
+        }
         QVERIFY(!Shell::RecognizeHold(nullptr, QPoint(3, 4)));
     }
 };

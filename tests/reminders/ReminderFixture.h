@@ -1,6 +1,7 @@
 #pragma once
 // Databases of a few lectures and tasks, and the days of one fixed week
 // (Monday 4 March 2024), for the reminder tests.
+#include "common/Seams.h"
 #include "common/TestDatabase.h"
 #include "model/Clock.h"
 #include "model/DateTime.h"
@@ -51,9 +52,4 @@ struct ReminderFixture {
     }
 };
 
-// Sets the clock for the lifetime of the object.
-struct FixedClock {
-    explicit FixedClock(DateTime t) { Clock::SetFixed(t); }
-    void Set(DateTime t) { Clock::SetFixed(t); }
-    ~FixedClock() { Clock::SetFixed(std::nullopt); }
-};
+using Seams::FixedClock;

@@ -96,7 +96,6 @@ private slots:
     void cleanup()
     {
         server_.reset();
-        Clock::SetFixed(std::nullopt);
         window_.hide();
     }
 

@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "platform/Registry.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
@@ -11,35 +12,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <deque>
 
 namespace {
-
-// Answers the catalogue's dialogs with choices queued by the test.
-class ScriptedDialogs : public CatalogueDialogs {
-public:
-    std::deque<std::optional<NewChoice>> newChoices;
-    std::deque<std::optional<CopyChoice>> copyChoices;
-    std::deque<std::optional<QString>> names;
-    const ScheduleDatabase *propertiesOf = nullptr;
-
-    std::optional<NewChoice> AskNewDatabase(QObject *, const DatabaseCatalogue &) override { return Next(newChoices); }
-    std::optional<CopyChoice> AskCopyDatabase(QObject *, const DatabaseCatalogue &) override { return Next(copyChoices); }
-    std::optional<QString> AskDatabaseProperties(QObject *, const DatabaseCatalogue &, const ScheduleDatabase &db) override
-    {
-        propertiesOf = &db;
-        return Next(names);
-    }
-
-private:
-    template <class T> static T Next(std::deque<T> &queue)
-    {
-        if (queue.empty()) return T();
-        T value = queue.front();
-        queue.pop_front();
-        return value;
-    }
-};
 
 QStringList Texts(const QList<MessageSeam::Shown> &shown)
 {
@@ -85,11 +59,13 @@ const QString kUsed = QStringLiteral("UsedDatabases");
 
 class TestCatalogue : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<ObjectStore> store_;
     std::unique_ptr<DatabaseCatalogue> catalogue_;
-    ScriptedDialogs dialogs_;
+    Seams::ScriptedCatalogueDialogs dialogs_;
+    std::optional<Seams::CatalogueDialogsGuard<DatabaseCatalogue>> dialogsGuard_;
     int refreshes_ = 0;
     bool quitCalled_ = false;
 
@@ -120,7 +96,7 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         dir_ = std::make_unique<QTemporaryDir>();
         QFile::remove(RegistryFilePath());
         RegWriteString(QStringLiteral("DocumentsFolder"), dir_->filePath(QStringLiteral("docs")));
@@ -128,7 +104,8 @@ private slots:
         QVERIFY(ObjectStore::Create(path));
         store_ = ObjectStore::Open(path);
         catalogue_ = std::make_unique<DatabaseCatalogue>(store_);
-        catalogue_->SetDialogs(&dialogs_);
+        dialogs_ = Seams::ScriptedCatalogueDialogs(); // no choice left from a failed test
+        dialogsGuard_.emplace(catalogue_.get(), &dialogs_);
         refreshes_ = 0;
         quitCalled_ = false;
         catalogue_->SetRefreshView([this] { ++refreshes_; });
@@ -136,9 +113,10 @@ private slots:
     }
     void cleanup()
     {
+        dialogsGuard_.reset();
         catalogue_.reset();
         store_.reset();
-        MessageSeam::Enable(false);
+        messages_.reset();
     }
 
     void firstRunCreatesDefault()
@@ -150,7 +128,7 @@ private slots:
         QCOMPARE(RegReadString(kUsed), QStringLiteral("Default"));
         QCOMPARE(store_->RecordCount(), 1);
         QVERIFY(refreshes_ > 0);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
 
         // The next start finds it again rather than making another.
         catalogue_->BuildCatalogue();
@@ -164,7 +142,7 @@ private slots:
         catalogue_->BuildCatalogue();
         QVERIFY(catalogue_->Databases().empty());
         QVERIFY(!catalogue_->DefaultDatabase());
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(LoadString(40003)));
         QVERIFY(shown[0].text.contains(LoadString(IDS_REASON_NO_STORE)));
@@ -217,9 +195,9 @@ private slots:
         QVERIFY(skipped[0].what.contains("\"broken\""));
         QCOMPARE(skipped[0].why, LoadString(IDS_REASON_NOT_WELL_FORMED));
         QCOMPARE(skipped[1].why, LoadString(IDS_REASON_NOT_SCHEDULE));
-        QVERIFY(MessageSeam::Take().isEmpty()); // told once, by ReportSkipped
+        QVERIFY(messages_->Take().isEmpty()); // told once, by ReportSkipped
         catalogue_->ReportSkipped();
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(skipped[0].what) && shown[0].text.contains(skipped[1].what));
     }
@@ -263,7 +241,7 @@ private slots:
         QFile f(Docs("broken.xml"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), malformed);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 
     void activeNames()
@@ -302,12 +280,12 @@ private slots:
     {
         QFETCH(bool, asFile);
         catalogue_->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
         dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("Physics"), asFile});
         catalogue_->NewDatabase();
         QCOMPARE(Names(*catalogue_), (QStringList{"Default+*", "Physics+"}));
         QTEST(catalogue_->Databases()[1]->GetStoreKindName(), "kind");
-        QCOMPARE(Texts(MessageSeam::Take()),
+        QCOMPARE(Texts(messages_->Take()),
                  QStringList{"A new database has been created. It will be referred to as \"Physics\"."});
         QCOMPARE(RegReadString(kUsed), "Default," + catalogue_->Databases()[1]->key);
 
@@ -320,20 +298,20 @@ private slots:
     void newDatabaseRefused()
     {
         catalogue_->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
         dialogs_.newChoices.push_back(std::nullopt); // cancelled
         dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QString(), false});
         dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("Default"), true});
         for (int i = 0; i < 3; ++i)
             catalogue_->NewDatabase();
         QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
 
         catalogue_->SetObjectStore(nullptr); // the local store is unavailable
         dialogs_.newChoices.push_back(CatalogueDialogs::NewChoice{QStringLiteral("x"), false});
         catalogue_->NewDatabase();
         QCOMPARE(Names(*catalogue_), QStringList{"Default+*"});
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, FailureText(40002, QString(), LoadString(IDS_REASON_NO_STORE)));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
@@ -343,7 +321,7 @@ private slots:
     {
         AddSavedFile("source", "Physics");
         catalogue_->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
         dialogs_.copyChoices.push_back(CatalogueDialogs::CopyChoice{"source", "copy", false});
         catalogue_->CopyDatabase();
         QCOMPARE(Names(*catalogue_), (QStringList{"source+*", "copy+"}));
@@ -354,7 +332,7 @@ private slots:
         QCOMPARE(copy->courses[0]->name, QStringLiteral("Physics"));
         QCOMPARE(copy->courses[0]->database, copy);
         QCOMPARE(catalogue_->FindDatabase("source")->courses.size(), size_t(1));
-        QCOMPARE(Texts(MessageSeam::Take()),
+        QCOMPARE(Texts(messages_->Take()),
                  QStringList{"A new database has been created. It will be referred to as \"copy\"."});
 
         dialogs_.copyChoices.push_back(CatalogueDialogs::CopyChoice{"source", "copy", true}); // name taken
@@ -367,21 +345,21 @@ private slots:
         AddRecord("a");
         AddRecord("b");
         catalogue_->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
         catalogue_->DeleteDatabase(catalogue_->FindDatabase("a"));
-        auto shown = MessageSeam::Take();
+        auto shown = messages_->Take();
         QCOMPARE(Texts(shown), QStringList{LoadString(65033)});
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
 
-        MessageSeam::QueueAnswer(MsgAnswer::No);
+        messages_->Answer(MsgAnswer::No);
         catalogue_->DeleteDatabase(catalogue_->FindDatabase("b"));
-        shown = MessageSeam::Take();
+        shown = messages_->Take();
         QCOMPARE(shown[0].text, LoadString(65032));
         QCOMPARE(shown[0].buttons, MsgButtons::YesNoDefaultNo);
         QCOMPARE(shown[0].icon, MsgIcon::Warning);
         QCOMPARE(store_->RecordCount(), 2);
 
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_->Answer(MsgAnswer::Yes);
         catalogue_->DeleteDatabase(catalogue_->FindDatabase("b"));
         QCOMPARE(Names(*catalogue_), QStringList{"a+*"});
         QCOMPARE(store_->RecordCount(), 1);
@@ -419,7 +397,7 @@ private slots:
         catalogue_->EditDatabaseProperties(nullptr, term);
         QVERIFY(QFileInfo::exists(Docs("term.xml")));
         QCOMPARE(term->key, Docs("term.xml"));
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 
     void renameOntoAFileSaysWhatIsThere()
@@ -428,18 +406,18 @@ private slots:
         AddSavedFile("other", "Chemistry");
         AddFile("notes.xml", "<notes/>"); // not a schedule: not listed
         catalogue_->BuildCatalogue();
-        MessageSeam::Take();
+        messages_->Take();
         ScheduleDatabase *term = catalogue_->FindDatabase("term");
         const QByteArray before = ReadAll(term->key);
 
         // By full path, so that the dialog's name check does not catch it.
         dialogs_.names.push_back(Docs("other.xml"));
         catalogue_->EditDatabaseProperties(nullptr, term);
-        QCOMPARE(Texts(MessageSeam::Take()),
+        QCOMPARE(Texts(messages_->Take()),
                  QStringList{FormatString(IDS_ERR_FILE_OF_OTHER_DATABASE, {QDir::toNativeSeparators(Docs("other.xml"))})});
         dialogs_.names.push_back(QStringLiteral("notes"));
         catalogue_->EditDatabaseProperties(nullptr, term);
-        QCOMPARE(Texts(MessageSeam::Take()),
+        QCOMPARE(Texts(messages_->Take()),
                  QStringList{FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(Docs("notes.xml"))})});
         QCOMPARE(term->key, Docs("term.xml"));
         QCOMPARE(ReadAll(term->key), before);
@@ -449,9 +427,9 @@ private slots:
     void deleteEverything()
     {
         catalogue_->BuildCatalogue();
-        MessageSeam::QueueAnswer(MsgAnswer::No);
+        messages_->Answer(MsgAnswer::No);
         catalogue_->DeleteEverything();
-        auto shown = MessageSeam::Take();
+        auto shown = messages_->Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("Delete database? (Program will then quit)"));
         QCOMPARE(shown[0].icon, MsgIcon::Stop);
@@ -459,7 +437,7 @@ private slots:
         QVERIFY(!quitCalled_);
         QCOMPARE(store_->RecordCount(), 1);
 
-        MessageSeam::QueueAnswer(MsgAnswer::Yes);
+        messages_->Answer(MsgAnswer::Yes);
         catalogue_->DeleteEverything();
         QVERIFY(quitCalled_);
     }

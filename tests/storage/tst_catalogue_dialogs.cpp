@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "CatalogueFixture.h"
 
 #include "model/ScheduleDatabase.h"
@@ -46,17 +47,18 @@ void AnswerNextDialog(std::function<void(QWidget *)> fill)
 
 class TestCatalogueDialogs : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     CatalogueFixture f_;
 
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         QVERIFY(f_.Build({"beta", "alpha", "gamma"}, "beta", "beta"));
-        MessageSeam::Take();
+        messages_->Take();
     }
-    void cleanup() { MessageSeam::Enable(false); }
+    void cleanup() { messages_.reset(); }
 
     void newNameChecks_data()
     {
@@ -85,7 +87,7 @@ private slots:
         edit->setText(name);
         Control<QRadioButton>(&dialog, asFile ? IDC_FILE_DATABASE : IDC_LOCAL_DATABASE)->setChecked(true);
         PressOk(&dialog);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), message ? 1 : 0);
         if (message) {
             QCOMPARE(shown[0].text, LoadString(message));
@@ -114,7 +116,7 @@ private slots:
         Control<QRadioButton>(&dialog, IDC_FILE_DATABASE)->setChecked(true);
         PressOk(&dialog);
         // Says what is there rather than "a database of that name".
-        QCOMPARE(MessageSeam::Take().value(0).text,
+        QCOMPARE(messages_->Take().value(0).text,
                  FormatString(IDS_ERR_FILE_NOT_SCHEDULE, {QDir::toNativeSeparators(bad.fileName())}));
         QVERIFY(dialog.isVisible());
     }
@@ -135,11 +137,11 @@ private slots:
 
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("gamma");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65035));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65035));
         QVERIFY(dialog.isVisible());
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("g.copy");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65029));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65029));
         source->setCurrentIndex(2);
         Control<QLineEdit>(&dialog, IDC_DATABASE_NAME)->setText("copy");
         PressOk(&dialog);
@@ -160,11 +162,11 @@ private slots:
 
         edit->setText(QString());
         PressOk(&dialog);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
         QVERIFY(dialog.isVisible());
         edit->setText("beta");
         PressOk(&dialog);
-        QCOMPARE(MessageSeam::Take().value(0).text, LoadString(65035));
+        QCOMPARE(messages_->Take().value(0).text, LoadString(65035));
         QVERIFY(dialog.isVisible());
         edit->setText("any.name/at:all"); // no character check when renaming
         PressOk(&dialog);
@@ -174,21 +176,21 @@ private slots:
     void newDatabaseThroughTheRealDialog()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         AnswerNextDialog([](QWidget *dialog) {
             Control<QLineEdit>(dialog, IDC_DATABASE_NAME)->setText("Physics");
         });
         f_.catalogue->NewDatabase();
         QVERIFY(f_.catalogue->FindDatabase("Physics"));
         QCOMPARE(f_.catalogue->FindDatabase("Physics")->GetStoreKindName(), QStringLiteral("Device local"));
-        QCOMPARE(MessageSeam::Take().value(0).text,
+        QCOMPARE(messages_->Take().value(0).text,
                  QStringLiteral("A new database has been created. It will be referred to as \"Physics\"."));
     }
 
     void renameThroughTheRealDialog()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         AnswerNextDialog([](QWidget *dialog) {
             Control<QLineEdit>(dialog, IDC_DATABASE_NAME)->setText("renamed");
         });
@@ -201,7 +203,7 @@ private slots:
     void cancelledDialogChangesNothing()
     {
         GuiCatalogueDialogs gui;
-        f_.catalogue->SetDialogs(&gui);
+        const Seams::CatalogueDialogsGuard<DatabaseCatalogue> dialogs(f_.catalogue.get(), &gui);
         QTimer::singleShot(0, [] {
             QWidget *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
@@ -210,7 +212,7 @@ private slots:
         });
         f_.catalogue->CopyDatabase();
         QCOMPARE(f_.catalogue->Databases().size(), size_t(3));
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "common/Seams.h"
 #include "CatalogueFixture.h"
 
 #include "model/ScheduleDatabase.h"
@@ -9,6 +10,7 @@
 
 class TestClipboard : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     CatalogueFixture f_;
 
@@ -30,11 +32,11 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         QVERIFY(f_.Build({"home", "other"}, "home,other", "home"));
         QGuiApplication::clipboard()->clear();
     }
-    void cleanup() { MessageSeam::Enable(false); }
+    void cleanup() { messages_.reset(); }
 
     void copyThenPasteDuplicatesIntoTheDefault()
     {
@@ -86,7 +88,7 @@ private slots:
         QTEST(PasteFromClipboard(withDefault ? *f_.catalogue : empty), "result");
         QCOMPARE(home->lectures.size(), size_t(1));
         QVERIFY(f_.catalogue->FindDatabase("other")->lectures.empty());
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
     }
 };
 

@@ -2,7 +2,8 @@
 // renames that cannot be written, record ids past 32 bits. Every failure must
 // leave the stored copy as it was, keep the change in memory and say once,
 // with the database's name and the system's or SQLite's own reason.
-#include "ScratchMount.h"
+#include "common/Seams.h"
+#include "common/Tmpfs.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
@@ -54,6 +55,7 @@ QString OneMessage()
 
 class TestFailures : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString disk_; // a folder for a scratch tmpfs
@@ -61,7 +63,7 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         dir_ = std::make_unique<QTemporaryDir>();
         disk_ = dir_->filePath(QStringLiteral("disk"));
         QVERIFY(QDir().mkpath(disk_));
@@ -70,14 +72,14 @@ private slots:
     }
     void cleanup()
     {
-        MessageSeam::Enable(false);
+        messages_.reset();
         dir_.reset();
     }
 
     void fullDiskLeavesTheFileAndSaysWhy()
     {
-        ScratchMount mount(disk_, 256 * 1024);
-        QVERIFY(mount.ok());
+        TmpfsMount mount(disk_, 256 * 1024);
+        QVERIFY(mount.IsMounted());
         FileDatabase db(QStringLiteral("term"));
         AddCourse(db, QStringLiteral("Physics"));
         QCOMPARE(db.Save(), S_OK);
@@ -114,8 +116,8 @@ private slots:
 
     void fullDiskStoreKeepsTheRecord()
     {
-        ScratchMount mount(disk_, 4 * 1024 * 1024);
-        QVERIFY(mount.ok());
+        TmpfsMount mount(disk_, 4 * 1024 * 1024);
+        QVERIFY(mount.IsMounted());
         const QString path = disk_ + QStringLiteral("/store.sqlite");
         QVERIFY(ObjectStore::Create(path));
         std::shared_ptr<ObjectStore> store = ObjectStore::Open(path);
@@ -169,8 +171,8 @@ private slots:
 
     void readOnlyFolderOpensReadOnly()
     {
-        ScratchMount mount(disk_, 1024 * 1024);
-        QVERIFY(mount.ok());
+        TmpfsMount mount(disk_, 1024 * 1024);
+        QVERIFY(mount.IsMounted());
         const QString path = disk_ + QStringLiteral("/store.sqlite");
         QVERIFY(ObjectStore::Create(path));
         {
@@ -180,7 +182,7 @@ private slots:
             AddCourse(db, QStringLiteral("Physics"));
             QCOMPARE(db.Save(), S_OK);
         }
-        QVERIFY(mount.RemountReadOnly());
+        QVERIFY(mount.MakeReadOnly());
         const QByteArray before = ReadAll(path);
 
         int code = -1;
@@ -265,8 +267,8 @@ private slots:
 
     void createOnAFullDiskSaysWhyAndLeavesNothing()
     {
-        ScratchMount mount(disk_, 256 * 1024);
-        QVERIFY(mount.ok());
+        TmpfsMount mount(disk_, 256 * 1024);
+        QVERIFY(mount.IsMounted());
         QVERIFY(mount.Fill());
         const QString path = disk_ + QStringLiteral("/store.sqlite");
         QString error;
@@ -277,11 +279,11 @@ private slots:
 
     void destroyThatFailsSaysWhy()
     {
-        ScratchMount mount(disk_, 1024 * 1024);
-        QVERIFY(mount.ok());
+        TmpfsMount mount(disk_, 1024 * 1024);
+        QVERIFY(mount.IsMounted());
         const QString path = disk_ + QStringLiteral("/store.sqlite");
         QVERIFY(ObjectStore::Create(path));
-        QVERIFY(mount.RemountReadOnly());
+        QVERIFY(mount.MakeReadOnly());
         QString error;
         QVERIFY(!ObjectStore::Destroy(path, &error));
         QCOMPARE(error, SystemText(EROFS));

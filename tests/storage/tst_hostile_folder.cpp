@@ -2,6 +2,7 @@
 // FIFO links, folders, huge, foreign, unopenable and oddly named files. The
 // catalogue must build at once, list every real database untouched and name
 // each entry it left out, with the reason.
+#include "common/Seams.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
@@ -107,9 +108,10 @@ struct RawRemove {
 
 class TestHostileFolder : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private slots:
-    void init() { MessageSeam::Enable(); }
-    void cleanup() { MessageSeam::Enable(false); }
+    void init() { messages_.emplace(); }
+    void cleanup() { messages_.reset(); }
 
     void entriesAreSkippedAndNamed_data()
     {
@@ -171,7 +173,7 @@ private slots:
         QCOMPARE(QFile::encodeName(skipped[0].what).endsWith(entry), kind != BadName);
         QCOMPARE(skipped[0].why, reason);
         catalogue.ReportSkipped();
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_->Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(skipped[0].what) && shown[0].text.contains(reason));
 
@@ -205,7 +207,7 @@ private slots:
         QCOMPARE(catalogue.Databases()[0]->GetDisplayName(), QStringLiteral("good"));
         QCOMPARE(catalogue.Skipped().size(), size_t(BadName + 1));
         catalogue.ReportSkipped();
-        QCOMPARE(MessageSeam::Take().size(), 1); // one message for all of them
+        QCOMPARE(messages_->Take().size(), 1); // one message for all of them
     }
 
     void foreignFileIsNeverWritten()
@@ -221,7 +223,7 @@ private slots:
         QVERIFY(Failed(db.Load()));
         QVERIFY(Failed(db.Save())); // a file it did not load is not its to replace
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("foreign.xml"))), foreign);
-        MessageSeam::Take();
+        messages_->Take();
 
         // The catalogue makes a local "Default" elsewhere rather than take it.
         DatabaseCatalogue catalogue;

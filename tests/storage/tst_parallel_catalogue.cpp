@@ -2,6 +2,7 @@
 // the build must come out exactly as a build on one thread: the same
 // databases in the same order with the same items, flags and default, the
 // same skipped entries in the same order, the same settings and messages.
+#include "common/Seams.h"
 #include "model/Course.h"
 #include "model/Task.h"
 #include "platform/MessageBox.h"
@@ -65,6 +66,7 @@ Q_DECLARE_METATYPE(Folder)
 
 class TestParallelCatalogue : public QObject {
     Q_OBJECT
+    std::optional<Seams::Messages> messages_;
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<ObjectStore> store_;
@@ -157,7 +159,7 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         dir_ = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
@@ -166,7 +168,7 @@ private slots:
         for (const QByteArray &path : std::exchange(rawNames_, {}))
             ::unlink(path.constData());
         dir_.reset();
-        MessageSeam::Enable(false);
+        messages_.reset();
     }
 
     void sameAsOneThread_data()

@@ -1,5 +1,6 @@
+#include "common/Seams.h"
+#include "common/Tmpfs.h"
 #include "platform/Registry.h"
-#include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "storage/DeviceDatabase.h"
 #include "storage/DocumentsFolder.h"
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<QTemporaryDir> docs_;
     std::unique_ptr<QTemporaryDir> other_;
     std::shared_ptr<ObjectStore> store_;
+    std::optional<Seams::Messages> messages_;
 
     QString Docs(const QString &name = QString()) const
     {
@@ -68,7 +70,7 @@ private:
 private slots:
     void init()
     {
-        MessageSeam::Enable();
+        messages_.emplace();
         docs_ = std::make_unique<QTemporaryDir>();
         other_ = std::make_unique<QTemporaryDir>();
         // The documents folder is made on the first save, so name one not there yet.
@@ -81,7 +83,7 @@ private slots:
     void cleanup()
     {
         store_.reset();
-        MessageSeam::Enable(false);
+        messages_.reset();
     }
 
     void documentsFolderDefault()
@@ -165,7 +167,7 @@ private slots:
             WriteAll(Docs("bad.xml"), content);
         FileDatabase db(QStringLiteral("bad.xml"));
         QCOMPARE(db.Load(), E_FAIL);
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_->Take().isEmpty());
         QCOMPARE(ReadAll(Docs("bad.xml")), content);
     }
 
@@ -217,8 +219,15 @@ private slots:
     void failedSaveKeepsOldFile()
     {
         QFETCH(bool, readOnlyFolder);
-        if (readOnlyFolder && geteuid() == 0)
-            QSKIP("permissions do not bind root");
+        // A tmpfs of the test's own on the documents folder, made read-only
+        // below: the folder refuses root too. Without the right to mount, the
+        // folder's permissions do the same for anyone but root.
+        std::optional<TmpfsMount> mount;
+        if (readOnlyFolder) {
+            mount.emplace(Docs(), 1 << 20);
+            if (!mount->IsMounted())
+                QVERIFY2(geteuid() != 0, "root needs a tmpfs for a folder it cannot write");
+        }
         FileDatabase db(QStringLiteral("Physics"));
         Fill(db, "Physics");
         QCOMPARE(db.Save(), S_OK);
@@ -228,7 +237,10 @@ private slots:
         QFile::Permissions perms = QFile::permissions(Docs());
         rlimit oldLimit{};
         if (readOnlyFolder) {
-            QFile::setPermissions(Docs(), QFile::ReadOwner | QFile::ExeOwner);
+            if (mount->IsMounted())
+                QVERIFY(mount->MakeReadOnly());
+            else
+                QFile::setPermissions(Docs(), QFile::ReadOwner | QFile::ExeOwner);
         } else {
             // Writes past this size fail as on a full disk.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -238,10 +250,10 @@ private slots:
             setrlimit(RLIMIT_FSIZE, &small);
         }
         const HRESULT hr = db.Save();
-        if (readOnlyFolder)
-            QFile::setPermissions(Docs(), perms);
-        else
+        if (!readOnlyFolder)
             setrlimit(RLIMIT_FSIZE, &oldLimit);
+        else if (!mount->IsMounted())
+            QFile::setPermissions(Docs(), perms);
         QVERIFY(Failed(hr));
         QCOMPARE(ReadAll(db.key), before);
         QCOMPARE(QDir(Docs()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Physics.xml")});

@@ -79,6 +79,7 @@ private:
 
     std::unique_ptr<CatalogueFixture> f_;
     Seams::ScriptedCatalogueDialogs dialogs_;
+    std::optional<Seams::CatalogueDialogsGuard<DatabaseCatalogue>> dialogsGuard_;
     std::optional<Seams::Messages> messages_;
     std::optional<Seams::FixedClock> clock_;
     AppSettings settings_;
@@ -133,7 +134,7 @@ void ViewCommandsTest::init()
     view_->showAbout = [this] { ++about_; };
     view_->errorSound = [this] { ++beeps_; };
     view_->htmlViewerReady = [this] { return viewerReady_; };
-    f_->catalogue->SetDialogs(&dialogs_);
+    dialogsGuard_.emplace(f_->catalogue.get(), &dialogs_);
     f_->catalogue->SetBeforeRebuild([this] { view_->ClearSelection(); });
     f_->catalogue->SetRefreshView([this] { view_->RefreshView(); });
     view_->resize(240, 270);
@@ -149,6 +150,7 @@ void ViewCommandsTest::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     view_.reset();
+    dialogsGuard_.reset();
     f_.reset();
     clock_.reset();
     messages_.reset();

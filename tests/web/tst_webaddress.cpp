@@ -1,4 +1,5 @@
 // Which addresses are opened where, and the programs started for them.
+#include "common/Seams.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ExternalPrograms.h"
@@ -13,13 +14,13 @@
 
 class TestWebAddress : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private slots:
     void initTestCase()
     {
-        MessageSeam::Enable();
         LaunchSeam::Record();
     }
-    void init() { LaunchSeam::Record(); MessageSeam::Take(); }
+    void init() { LaunchSeam::Record(); messages_.Take(); }
 
     void kinds_data()
     {
@@ -68,7 +69,7 @@ private slots:
         pane.requestWebMode = [&] { askedForWebMode = true; };
         pane.OpenUrl(address);
         const auto launched = LaunchSeam::Take();
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QVERIFY(!askedForWebMode);
         QVERIFY(!pane.LoadIndicator());
         if (kind == WebAddress::Refused) {
@@ -89,7 +90,7 @@ private slots:
         WebPane pane(&host); // no viewer module at all
         pane.OpenUrl(QStringLiteral("http://127.0.0.1/"));
         QCOMPARE(LaunchSeam::Take().size(), 1);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("The operation failed. No reason given."));
     }

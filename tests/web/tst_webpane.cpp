@@ -1,6 +1,7 @@
 // The web page mode on the real viewer module: pages from a server on
 // 127.0.0.1, the timeout, the About page and its links, and the way out when
 // the module is missing or refuses.
+#include "common/Seams.h"
 #include "app/About.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageBox.h"
@@ -106,16 +107,16 @@ struct FakeView : QWidget {
 
 class TestWebPane : public QObject {
     Q_OBJECT
+    Seams::Messages messages_; // for the whole run
 private slots:
     void initTestCase()
     {
-        MessageSeam::Enable();
         QVERIFY(library_.Load(QStringLiteral(QUILLOW_HTMLVIEW_PATH)));
     }
     void init()
     {
         LaunchSeam::Record();
-        MessageSeam::Take();
+        messages_.Take();
     }
 
     void viewerMadeOnceOnePixelBeyond()
@@ -168,7 +169,7 @@ private slots:
         RunScript(pane.Viewer(), "document.getElementById('f').click()");
         QTest::qWait(300);
         QCOMPARE(RunScript(pane.Viewer(), "location.href").toString(), server.Url());
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QVERIFY(LaunchSeam::Take().isEmpty());
     }
 
@@ -184,7 +185,7 @@ private slots:
         QVERIFY(pane.LoadIndicator());
         QTRY_VERIFY_WITH_TIMEOUT(!pane.LoadIndicator(), 10000);
         QTest::qWait(1000);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("The web page failed to load within the timeout period."));
         QCOMPARE(shown[0].icon, MsgIcon::Warning);
@@ -214,7 +215,7 @@ private slots:
         WebPane pane(&host);
         pane.SetLibrary(&library_);
         pane.OpenUrl(address);
-        const auto shown = MessageSeam::Take();
+        const auto shown = messages_.Take();
         const auto launched = LaunchSeam::Take();
         QCOMPARE(pane.HasViewer(), result == "viewer");
         QCOMPARE(pane.LoadIndicator(), result == "viewer");
@@ -298,7 +299,7 @@ private slots:
         // Show homepage then uses the desktop's browser.
         view.pane.OpenUrl(QStringLiteral("http://127.0.0.1:9/course"));
         QCOMPARE(LaunchSeam::Take(), QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/course"))});
-        QVERIFY(MessageSeam::Take().isEmpty());
+        QVERIFY(messages_.Take().isEmpty());
         QVERIFY(!view.pane.LoadIndicator());
     }
 
