@@ -6,6 +6,7 @@
 #include "storage/ConflictCopy.h"
 #include "storage/DocumentsFolder.h"
 #include "storage/FileIO.h"
+#include "storage/xml/ScheduleWriter.h"
 #include "storage/xml/XmlDocumentIO.h"
 
 #include <QDir>
@@ -65,8 +66,10 @@ HRESULT FileDatabase::LoadStore(QString *error)
         return E_FAIL;
     if (bytes.isEmpty())
         return FailHr(error, LoadString(IDS_REASON_EMPTY_FILE));
+    // Taken before the parse frees the bytes: also the closest to the read.
+    const FileStamp stamp = StampOf(key, bytes);
     pugi::xml_document document;
-    if (!ParseDocumentBytes(bytes, document))
+    if (!ParseDocumentBytes(std::move(bytes), document))
         return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
     // Another program's XML is not a schedule: loading it as an empty one
     // would let the next save replace it.
@@ -75,7 +78,7 @@ HRESULT FileDatabase::LoadStore(QString *error)
     const HRESULT hr = LoadDocument(document);
     if (Succeeded(hr)) {
         ownPath_ = key;
-        seen_ = StampOf(key, bytes);
+        seen_ = stamp;
     }
     return hr;
 }
@@ -87,11 +90,7 @@ HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)
     const QString path = SavePath(storeKey);
     if (!MayWrite(path))
         return FailHr(error, LoadString(IDS_REASON_FILE_EXISTS));
-    HRESULT hr = S_OK;
-    const std::unique_ptr<pugi::xml_document> document = BuildDocument(&hr);
-    if (!document)
-        return FailHr(error, QString(), Failed(hr) ? hr : E_FAIL); // BuildDocument has said why
-    const QByteArray bytes = SerializeDocumentBytes(*document);
+    const QByteArray bytes = ScheduleWriter::FileBytes(*this);
     if (bytes.isEmpty())
         return FailHr(error, LoadString(IDS_UNABLE_TO_GENERATE_XML));
     if (path.startsWith(FolderPrefix()) && !EnsureDocumentsFolder())

@@ -235,6 +235,19 @@ private slots:
         QCOMPARE(db.courses.size(), 3u);
         QCOMPARE(db.courses[0], existing);
         QCOMPARE(db.lectures.size(), 2u);
+
+        // A document large enough to be read in several runs lands after
+        // what is there, in its own order, owned by the database.
+        QString many;
+        for (int i = 0; i < 9000; ++i)
+            many += QStringLiteral("<course name='n%1'/>").arg(i);
+        QVERIFY(LoadText(Schedule(many), db));
+        QCOMPARE(db.courses.size(), 9003u);
+        QCOMPARE(db.courses[0], existing);
+        for (int i = 0; i < 9000; ++i) {
+            QCOMPARE(db.courses[3 + i]->name, QStringLiteral("n%1").arg(i));
+            QCOMPARE(db.courses[3 + i]->database, &db);
+        }
     }
 
     void encodings_data()

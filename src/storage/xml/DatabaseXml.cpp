@@ -1,12 +1,19 @@
 // The whole schedule document of a database: built from and loaded into its lists.
 #include "storage/xml/DatabaseXml.h"
 
+#include "model/Course.h"
+#include "model/Lecture.h"
 #include "model/ScheduleDatabase.h"
+#include "model/Task.h"
 #include "platform/MessageBox.h"
 #include "res/StringIds.h"
+#include "storage/ParallelLoad.h"
 #include "storage/xml/ItemXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <vector>
 #include <pugixml.hpp>
 
 namespace {
@@ -38,12 +45,38 @@ Kind KindOf(const pugi::xml_node &node)
     return kOther;
 }
 
-template <class T>
-void ReadOne(ItemReader &reader, ScheduleDatabase *owner, std::vector<T *> &list, const pugi::xml_node &element)
+// A large document's items are built on a few threads, each reading a run
+// of consecutive elements into the places that the lists reserve for them,
+// so that the order is the document's. Below the threshold the threads
+// would cost more than they save; the cap keeps a catalogue that loads its
+// files in parallel from multiplying its threads much.
+constexpr std::size_t kItemsPerRun = 4096;
+constexpr unsigned kMaxRunThreads = 4;
+
+struct Slot {
+    pugi::xml_node element;
+    Kind kind;
+    std::size_t index; // in the list of its kind
+};
+
+void ReadRun(ScheduleDatabase &db, const std::vector<Slot> &places, std::size_t begin, std::size_t end)
 {
-    auto item = std::make_unique<T>(owner);
-    reader.Read(*item, element);
-    list.push_back(item.release());
+    ItemReader reader;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Slot &slot = places[i];
+        switch (slot.kind) {
+        case kLecture: reader.Read(*(db.lectures[slot.index] = new Lecture(&db)), slot.element); break;
+        case kCourse: reader.Read(*(db.courses[slot.index] = new Course(&db)), slot.element); break;
+        case kTask: reader.Read(*(db.tasks[slot.index] = new Task(&db)), slot.element); break;
+        case kOther: break;
+        }
+    }
+}
+
+// Lists the items of a run that failed part way leave empty.
+template <class T> void DropEmpty(std::vector<T *> &list)
+{
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 } // namespace
@@ -55,20 +88,38 @@ HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &doc
         return S_OK;
     // Counted first: growing the lists step by step costs more than the count
     // (each large reallocation makes the allocator sweep its freed chunks).
-    std::size_t counts[4] = {};
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
-        ++counts[KindOf(child)];
-    db.lectures.reserve(db.lectures.size() + counts[kLecture]);
-    db.courses.reserve(db.courses.size() + counts[kCourse]);
-    db.tasks.reserve(db.tasks.size() + counts[kTask]);
-
-    ItemReader reader;
+    std::vector<Slot> places;
+    std::size_t next[4] = {0, db.lectures.size(), db.courses.size(), db.tasks.size()};
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        switch (KindOf(child)) {
-        case kLecture: ReadOne(reader, &db, db.lectures, child); break;
-        case kCourse: ReadOne(reader, &db, db.courses, child); break;
-        case kTask: ReadOne(reader, &db, db.tasks, child); break;
-        case kOther: break;
+        const Kind kind = KindOf(child);
+        if (kind != kOther)
+            places.push_back({child, kind, next[kind]++});
+    }
+    db.lectures.resize(next[kLecture], nullptr);
+    db.courses.resize(next[kCourse], nullptr);
+    db.tasks.resize(next[kTask], nullptr);
+
+    const std::size_t runs = (places.size() + kItemsPerRun - 1) / kItemsPerRun;
+    std::vector<std::exception_ptr> failures(runs);
+    const auto readRun = [&](std::size_t run) {
+        try {
+            ReadRun(db, places, run * kItemsPerRun, std::min(places.size(), (run + 1) * kItemsPerRun));
+        } catch (...) {
+            failures[run] = std::current_exception();
+        }
+    };
+    if (runs <= 1) {
+        for (std::size_t run = 0; run < runs; ++run)
+            readRun(run);
+    } else {
+        ParallelFor(runs, readRun, std::min<unsigned>(kMaxRunThreads, unsigned(runs)));
+    }
+    for (const std::exception_ptr &failure : failures) {
+        if (failure) {
+            DropEmpty(db.lectures);
+            DropEmpty(db.courses);
+            DropEmpty(db.tasks);
+            std::rethrow_exception(failure);
         }
     }
     return S_OK;
