@@ -7,6 +7,8 @@
 #include "storage/FileStamp.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QRecursiveMutex>
 
 namespace {
 
@@ -23,6 +25,14 @@ struct StoreState {
     std::weak_ptr<ObjectStore> owner; // a state outlived by its store is dropped
     QHash<RecordId, Seen> records;
 };
+
+// Stores are read and written from several threads (each on its own store),
+// and callers hold references into the table across a call: one lock per call.
+QRecursiveMutex &StatesLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
 
 QHash<const ObjectStore *, StoreState> &States()
 {
@@ -99,6 +109,7 @@ RecordId WriteAndNote(const std::shared_ptr<ObjectStore> &store, RecordId record
 void NoteRecordRead(const std::shared_ptr<ObjectStore> &store, RecordId recordId,
                     const ObjectStore::Properties &properties)
 {
+    const QMutexLocker locked(&StatesLock());
     if (!store || recordId == 0)
         return;
     Seen fresh;
@@ -109,6 +120,7 @@ void NoteRecordRead(const std::shared_ptr<ObjectStore> &store, RecordId recordId
 
 bool RecordChangedElsewhere(const std::shared_ptr<ObjectStore> &store, RecordId recordId)
 {
+    const QMutexLocker locked(&StatesLock());
     if (!store || recordId == 0)
         return false;
     StoreState &state = StateOf(store);
@@ -129,6 +141,7 @@ bool RecordChangedElsewhere(const std::shared_ptr<ObjectStore> &store, RecordId 
 RecordId WriteRecordChecked(const std::shared_ptr<ObjectStore> &store, RecordId recordId,
                             const ObjectStore::Properties &properties, QString *error)
 {
+    const QMutexLocker locked(&StatesLock());
     if (recordId == 0 || properties.size() != 3)
         return WriteAndNote(store, recordId, properties, error);
     StoreState &state = StateOf(store);
