@@ -5,12 +5,13 @@
 #include "app/Help.h"
 #include "app/OpenFiles.h"
 #include "app/IcsCommands.h"
-#include "app/SingleInstance.h"
+#include "platform/gui/SingleInstance.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -299,7 +300,7 @@ QStringList FilesFromArguments(const QStringList &arguments)
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    RegisterFonts();
+    Fonts::RegisterTahoma();
     ScheduleApp app(argc, argv);
     InstallQtMessageHandler();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.

@@ -1,4 +1,5 @@
 #pragma once
+#include "options/OptionsHost.h"
 #include "platform/gui/HtmlViewerLibrary.h"
 #include "platform/AppSettings.h"
 #include "model/LecturePalette.h"
@@ -20,7 +21,7 @@ class ScheduleView;
 // The application object: start-up, the settings, the palette, the object
 // store that holds the local databases, the catalogue of all databases, and
 // the commands new item and help; every item command is the view's.
-class ScheduleApp : public QApplication, public TableCommandTarget<ScheduleApp> {
+class ScheduleApp : public QApplication, public TableCommandTarget<ScheduleApp>, public OptionsHost {
     Q_OBJECT
 public:
     ScheduleApp(int &argc, char **argv);
@@ -34,7 +35,7 @@ public:
     // Closes the window, the object store and the viewer library.
     void ExitInstance();
 
-    void LoadSettings();
+    void LoadSettings() override;
     void LoadHtmlViewer();
     bool OpenObjectStore(QWidget *window);
     bool CreateObjectStore(QWidget *window);
@@ -42,15 +43,15 @@ public:
     void DeleteObjectStore();
     void ShowHelp();
 
-    const AppSettings &Settings() const { return settings_; }
+    const AppSettings &Settings() const override { return settings_; }
     const std::array<ColorRef, 9> &Palette() const { return palette_; }
-    bool HtmlViewerReady() const { return htmlViewerReady_; }
+    bool HtmlViewerReady() const override { return htmlViewerReady_; }
     bool IsHtmlViewerLoaded() const { return htmlViewer_.IsLoaded(); }
     HtmlViewerLibrary &HtmlViewer() { return htmlViewer_; }
     CMainFrame *MainFrame() const { return frame_.get(); }
-    ScheduleView *View() const { return view_; }
+    ScheduleView *View() const override { return view_; }
     ObjectStore *Store() const { return store_.get(); }
-    DatabaseCatalogue *Catalogue() const { return catalogue_.get(); }
+    DatabaseCatalogue *Catalogue() const override { return catalogue_.get(); }
 
     // Where the viewer module is loaded from (tests point it elsewhere).
     void SetHtmlViewerPath(const QString &path) { htmlViewerPath_ = path; }

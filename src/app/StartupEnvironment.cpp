@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -24,7 +23,6 @@ namespace {
 constexpr int kWindowWidth = 240;
 constexpr int kWindowHeight = 300; // the 270-pixel view and the bar below it
 constexpr int kMaxZoom = 4;
-const char kTahomaPath[] = "/usr/share/wine/fonts/tahoma.ttf";
 
 // Whether Qt will pick its X11 platform for this process.
 bool RunsOnX11()
@@ -129,14 +127,6 @@ void ApplyZoom(int argc, char *argv[])
     const int zoom = ChooseZoom(ReadSetting(Setting::Zoom), screen);
     if (zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
-}
-
-void RegisterFonts()
-{
-    // Handed to fontconfig before Qt reads its font list, the face is listed
-    // with the system's fonts in the one pass Qt makes anyway.
-    if (QFile::exists(QString::fromLatin1(kTahomaPath)))
-        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(kTahomaPath));
 }
 
 namespace {

@@ -22,9 +22,6 @@ QSize PlatformScreenSize();
 // Sets QT_SCALE_FACTOR from ChooseZoom before the application object exists.
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
-// Registers the metric-compatible Tahoma face when it is installed; before
-// the application object exists.
-void RegisterFonts();
 
 // For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
 // "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,

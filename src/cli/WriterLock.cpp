@@ -1,6 +1,6 @@
 #include "cli/WriterLock.h"
 
-#include "app/SingleInstance.h"
+#include "platform/gui/SingleInstance.h"
 #include "platform/ObjectStore.h"
 
 #include <QDir>

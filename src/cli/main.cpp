@@ -1,10 +1,10 @@
 // quillow-cli: lists, exports, imports, renders and edits the schedule
 // without a window, through the same stores as the program.
-#include "app/StartupEnvironment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliCommandsImpl.h"
 #include "cli/WriterLock.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     // Rendering needs fonts; nothing is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    RegisterFonts();
+    Fonts::RegisterTahoma();
     QGuiApplication app(argc, argv);
     // The program's own names: they decide where the stores and settings are.
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));

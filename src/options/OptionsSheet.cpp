@@ -1,8 +1,8 @@
 #include "options/OptionsSheet.h"
 
-#include "app/ScheduleApp.h"
 #include "options/OptionsCalendarPage.h"
 #include "options/OptionsDisplayPage.h"
+#include "options/OptionsHost.h"
 #include "options/OptionsMiscPage.h"
 #include "options/OptionsRemindersPage.h"
 #include "platform/StringTable.h"
@@ -113,7 +113,7 @@ void RebuildCourseList(ScheduleView &view)
 
 } // namespace
 
-void ShowOptionsSheet(QWidget *parent, ScheduleApp &app)
+void ShowOptionsSheet(QWidget *parent, OptionsHost &app)
 {
     {
         COptionsSheet sheet(app.Settings(), app.HtmlViewerReady(), app.Catalogue(), parent);

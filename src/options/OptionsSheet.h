@@ -6,7 +6,7 @@ class DatabaseCatalogue;
 class OptionsPage;
 class QStackedWidget;
 class QTabBar;
-class ScheduleApp;
+class OptionsHost;
 struct AppSettings;
 
 // The "Options" property sheet: the Display, Calendar, Storage and
@@ -43,4 +43,4 @@ private:
 // the settings again (which may ask whether to quit for the external
 // browser), rebuilds the course list when its web links were switched while
 // it is shown, and refreshes the view so that the new settings show at once.
-void ShowOptionsSheet(QWidget *parent, ScheduleApp &app);
+void ShowOptionsSheet(QWidget *parent, OptionsHost &app);

@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "platform/gui/SingleInstance.h"
 #include "common/Seams.h"
 #include "common/Tmpfs.h"
 #include "platform/StringTable.h"

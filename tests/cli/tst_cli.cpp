@@ -1,9 +1,9 @@
 // quillow-cli as a separate process on the test's own stores.
-#include "app/SingleInstance.h"
-#include "app/StartupEnvironment.h"
+#include "platform/gui/SingleInstance.h"
 #include "model/Clock.h"
 #include "platform/AppSettings.h"
 #include "platform/ObjectStore.h"
+#include "platform/gui/Fonts.h"
 #include "storage/DatabaseCatalogue.h"
 #include "view/ScheduleView.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 // The program's fonts, as quillow-cli and Quillow have them, before the
 // application object exists.
-const bool kFontsRegistered = (RegisterFonts(), true);
+const bool kFontsRegistered = (Fonts::RegisterTahoma(), true);
 
 struct Run {
     int status;

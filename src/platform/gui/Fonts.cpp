@@ -1,10 +1,13 @@
 #include "platform/gui/Fonts.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
 #include <QtEndian>
 #include <cmath>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -60,6 +63,13 @@ int CellOf(const QString &family, int pixelSize)
 } // namespace
 
 namespace Fonts {
+
+void RegisterTahoma()
+{
+    static const char kTahomaPath[] = "/usr/share/wine/fonts/tahoma.ttf";
+    if (QFile::exists(QString::fromLatin1(kTahomaPath)))
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(kTahomaPath));
+}
 
 int PixelSizeForCellHeight(const QString &family, int cellHeight)
 {

@@ -7,6 +7,11 @@
 // the em itself.
 namespace Fonts {
 
+// Hands the metric-compatible Tahoma face (Wine's, when installed) to
+// fontconfig; before the application object exists, so that Qt lists it in
+// the one font scan it makes anyway.
+void RegisterTahoma();
+
 struct Spec {
     int weight = 400;     // 400 normal, 700 bold
     bool italic = false;

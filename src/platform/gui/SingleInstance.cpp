@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "platform/gui/SingleInstance.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
