@@ -1,5 +1,6 @@
 // "Export to iCalendar..." and "Import iCalendar..." chosen from the Tools
 // menu of the running program, the file dialog answered through its seam.
+#include "ProgramFixture.h"
 #include "common/Seams.h"
 #include "app/CMainFrame.h"
 #include "app/FileDialogs.h"
@@ -46,18 +47,9 @@ class TestIcalMenu : public QObject {
     Q_OBJECT
     Seams::Messages messages_; // for the whole run
 private:
-    ScheduleApp *app() { return ScheduleApp::Instance(); }
-    ScheduleDatabase *home() { return app()->Catalogue()->DefaultDatabase(); }
-
     void Reset()
     {
-        app()->ExitInstance();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillow").removeRecursively();
-        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
-        settings.clear();
-        settings.sync();
-        messages_.Take();
+        ResetProgram();
         FileDialogSeam::Reset();
     }
 
@@ -65,7 +57,7 @@ private:
     void Choose(int id, const QString &path)
     {
         FileDialogSeam::Answer(path);
-        QMenu *tools = app()->MainFrame()->Popup(1);
+        QMenu *tools = App()->MainFrame()->Popup(1);
         emit tools->aboutToShow();
         for (QAction *a : tools->actions())
             if (a->data().toInt() == id) {
@@ -76,19 +68,11 @@ private:
         QFAIL("not in the Tools menu");
     }
 
-    QStringList Shown()
-    {
-        QStringList texts;
-        for (const MessageSeam::Shown &s : messages_.Take())
-            texts << s.text;
-        return texts;
-    }
-
 private slots:
     void init()
     {
         Reset();
-        QVERIFY(app()->InitInstance());
+        QVERIFY(App()->InitInstance());
         QVERIFY(dir_.isValid());
     }
     void cleanup() { Reset(); }
@@ -96,7 +80,7 @@ private slots:
     void toolsMenuOrder()
     {
         QStringList items;
-        for (QAction *a : app()->MainFrame()->Popup(1)->actions())
+        for (QAction *a : App()->MainFrame()->Popup(1)->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{"Options...", "Web browser", "Download database...", "Export to iCalendar...",
                                      "Import iCalendar...", "-", "About..."}));
@@ -104,7 +88,7 @@ private slots:
 
     void exportWritesTheDatabasesInUse()
     {
-        ScheduleDatabase *db = home();
+        ScheduleDatabase *db = Home();
         auto *lecture = new Lecture(db);
         lecture->course = QStringLiteral("Physics");
         lecture->start = 9 * 3600;
@@ -122,7 +106,7 @@ private slots:
         QVERIFY(asked[0].save);
         QCOMPARE(asked[0].filter, QStringLiteral("iCalendar files (*.ics);;All files (*)"));
         QVERIFY(asked[0].suggested.endsWith(QStringLiteral("quillow.ics")));
-        const QStringList shown = Shown();
+        const QStringList shown = messages_.TakeTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(QStringLiteral("Exported 1 lectures, 1 tasks and 0 courses")), qPrintable(shown[0]));
         const QByteArray ics = ReadAll(path);
@@ -134,7 +118,7 @@ private slots:
         // Databases not in use are left out.
         db->active = false;
         Choose(ID_ICS_EXPORT, path);
-        QVERIFY(Shown().value(0).startsWith(QStringLiteral("Exported 0 lectures, 0 tasks and 0 courses")));
+        QVERIFY(messages_.TakeTexts().value(0).startsWith(QStringLiteral("Exported 0 lectures, 0 tasks and 0 courses")));
         QCOMPARE(ReadAll(path).count("BEGIN:VEVENT"), 0);
     }
 
@@ -159,29 +143,29 @@ private slots:
         Choose(ID_ICS_EXPORT, QString());
         Choose(ID_ICS_IMPORT, QString());
         QCOMPARE(FileDialogSeam::Take().size(), 2);
-        QVERIFY(Shown().isEmpty());
-        QVERIFY(home()->lectures.empty());
+        QVERIFY(messages_.TakeTexts().isEmpty());
+        QVERIFY(Home()->lectures.empty());
     }
 
     void importAddsToTheDefaultDatabase()
     {
         const QString path = dir_.filePath(QStringLiteral("seminar.ics"));
         QVERIFY(WriteAll(path, kWeeklySeminar));
-        QVERIFY(app()->MainFrame()->Execute(ID_VIEW_COURSES));
+        QVERIFY(App()->MainFrame()->Execute(ID_VIEW_COURSES));
         Choose(ID_ICS_IMPORT, path);
         QCOMPARE(FileDialogSeam::Take().value(0).save, false);
-        const QStringList shown = Shown();
+        const QStringList shown = messages_.TakeTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(QStringLiteral("Imported 1 lectures, 1 courses and 0 tasks.")), qPrintable(shown[0]));
-        QCOMPARE(home()->lectures.size(), size_t(1));
-        QCOMPARE(home()->lectures[0]->weekday, int(Monday));
+        QCOMPARE(Home()->lectures.size(), size_t(1));
+        QCOMPARE(Home()->lectures[0]->weekday, int(Monday));
         // Shown at once and saved at once.
-        QCOMPARE(app()->View()->List()->RowCount(), 1);
-        QCOMPARE(app()->View()->List()->RowAt(0)->text, QStringLiteral("Seminar"));
-        app()->ExitInstance();
-        QVERIFY(app()->InitInstance());
-        QCOMPARE(home()->lectures.size(), size_t(1));
-        QCOMPARE(home()->courses.size(), size_t(1));
+        QCOMPARE(App()->View()->List()->RowCount(), 1);
+        QCOMPARE(App()->View()->List()->RowAt(0)->text, QStringLiteral("Seminar"));
+        App()->ExitInstance();
+        QVERIFY(App()->InitInstance());
+        QCOMPARE(Home()->lectures.size(), size_t(1));
+        QCOMPARE(Home()->courses.size(), size_t(1));
     }
 
     void importThatCannotBeUsedChangesNothing_data()
@@ -206,13 +190,13 @@ private slots:
         if (!content.isEmpty())
             QVERIFY(WriteAll(path, content));
         Choose(ID_ICS_IMPORT, path);
-        const QStringList shown = Shown();
+        const QStringList shown = messages_.TakeTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(message.arg(QDir::toNativeSeparators(path))), qPrintable(shown[0]));
-        QVERIFY(home()->lectures.empty() && home()->courses.empty() && home()->tasks.empty());
-        app()->ExitInstance();
-        QVERIFY(app()->InitInstance());
-        QVERIFY(home()->lectures.empty() && home()->courses.empty());
+        QVERIFY(Home()->lectures.empty() && Home()->courses.empty() && Home()->tasks.empty());
+        App()->ExitInstance();
+        QVERIFY(App()->InitInstance());
+        QVERIFY(Home()->lectures.empty() && Home()->courses.empty());
     }
 
 private:

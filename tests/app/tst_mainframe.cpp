@@ -2,6 +2,7 @@
 // toolbar, the keys and the context menus reach the view's commands with
 // their enabling and check rules, and the web page, About and the external
 // browser behave as the window shows them.
+#include "ProgramFixture.h"
 #include "app/CMainFrame.h"
 #include "app/ScheduleApp.h"
 #include "common/Seams.h"
@@ -61,20 +62,12 @@ class TestMainFrame : public QObject {
     Q_OBJECT
     Seams::Messages messages_; // for the whole run
 private:
-    ScheduleApp *app() { return ScheduleApp::Instance(); }
-    CMainFrame *frame() { return app()->MainFrame(); }
-    ScheduleView *view() { return app()->View(); }
-    ScheduleDatabase *home() { return app()->Catalogue()->DefaultDatabase(); }
+    CMainFrame *frame() { return App()->MainFrame(); }
+    ScheduleView *view() { return App()->View(); }
 
     void Reset()
     {
-        app()->ExitInstance();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillow").removeRecursively();
-        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Quillow"));
-        settings.clear();
-        settings.sync();
-        messages_.Take();
+        ResetProgram();
         LaunchSeam::Take();
     }
 
@@ -82,11 +75,11 @@ private:
     // the first and a task; with or without the viewer module.
     void Start(bool viewer, bool externalBrowser = false)
     {
-        app()->SetHtmlViewerPath(viewer ? QStringLiteral(QUILLOW_HTMLVIEW_PATH)
+        App()->SetHtmlViewerPath(viewer ? QStringLiteral(QUILLOW_HTMLVIEW_PATH)
                                         : QDir::temp().filePath(QStringLiteral("no-such-viewer.so")));
         RegWriteInt(QStringLiteral("ExternalWebBrowser"), externalBrowser ? 1 : 0);
-        QVERIFY(app()->InitInstance());
-        ScheduleDatabase *db = home();
+        QVERIFY(App()->InitInstance());
+        ScheduleDatabase *db = Home();
         auto *physics = new Course(db);
         physics->name = QStringLiteral("Physics");
         physics->url = QStringLiteral("http://127.0.0.1:9/physics");
@@ -251,10 +244,7 @@ private slots:
         QVERIFY(popups.TakeLast());
         QTest::qWait(50);
         QTEST(LaunchSeam::Take(), "launched");
-        QStringList shown;
-        for (const MessageSeam::Shown &s : messages_.Take())
-            shown << s.text;
-        QTEST(shown, "messages");
+        QTEST(messages_.TakeTexts(), "messages");
         QCOMPARE(view()->Mode(), ScheduleView::CourseList);
         QVERIFY(!view()->Web()->HasViewer());
     }
@@ -288,7 +278,7 @@ private slots:
             return;
         }
         QTRY_COMPARE(closer.opened, QStringList{"CEditSheet"});
-        QCOMPARE(closer.edited, QList<ScheduleItem *>{home()->courses[0]});
+        QCOMPARE(closer.edited, QList<ScheduleItem *>{Home()->courses[0]});
         // The sheet closed, the list was built again: no row is current.
         QTRY_VERIFY(!view()->List()->currentIndex().isValid());
         QVERIFY(!frame()->Router().IsEnabled(ID_ITEM_INFO));
@@ -304,7 +294,7 @@ private slots:
         QTRY_VERIFY(info->isEnabled()); // at idle
         info->trigger();
         QTRY_COMPARE(closer.opened, QStringList{"CEditSheet"});
-        QCOMPARE(closer.edited, QList<ScheduleItem *>{home()->lectures[0]});
+        QCOMPARE(closer.edited, QList<ScheduleItem *>{Home()->lectures[0]});
 
         Button(ID_VIEW_COURSES)->trigger();
         QTRY_VERIFY(!info->isEnabled()); // no row is current in a new list
@@ -312,7 +302,7 @@ private slots:
         QTRY_VERIFY(info->isEnabled());
         info->trigger();
         QTRY_COMPARE(closer.opened.size(), 2);
-        QCOMPARE(closer.edited[1], home()->courses[0]);
+        QCOMPARE(closer.edited[1], Home()->courses[0]);
         QTRY_VERIFY(!info->isEnabled());
     }
 
@@ -326,7 +316,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to permanently delete this object?"));
         QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
-        QCOMPARE(home()->lectures.size(), size_t(1));
+        QCOMPARE(Home()->lectures.size(), size_t(1));
 
         QTest::mouseClick(Timetable(), Qt::LeftButton, {}, kOnMondayLecture);
         QVERIFY(view()->SelectedLecture());
@@ -334,16 +324,16 @@ private slots:
         QTest::keyClick(frame(), Qt::Key_Delete);
         QCOMPARE(messages_.Take().size(), 1);
         QVERIFY(!view()->SelectedLecture());
-        QVERIFY(home()->lectures.empty());
-        app()->ExitInstance();
-        QVERIFY(app()->InitInstance());
-        QVERIFY(home()->lectures.empty()); // saved at once
-        QCOMPARE(home()->courses.size(), size_t(2));
+        QVERIFY(Home()->lectures.empty());
+        App()->ExitInstance();
+        QVERIFY(App()->InitInstance());
+        QVERIFY(Home()->lectures.empty()); // saved at once
+        QCOMPARE(Home()->courses.size(), size_t(2));
     }
 
     void listStandsWhereItBelongs()
     {
-        QVERIFY(app()->InitInstance());
+        QVERIFY(App()->InitInstance());
         Button(ID_VIEW_COURSES)->trigger();
         QLabel *label = view()->EmptyLabel();
         QVERIFY(label->isVisible());
@@ -351,10 +341,10 @@ private slots:
         QCOMPARE(label->geometry(), QRect(0, 30, 240, 40));
         QVERIFY(!view()->List()->isVisible());
 
-        auto *course = new Course(home());
+        auto *course = new Course(Home());
         course->name = QStringLiteral("Linear Algebra");
         course->code = QStringLiteral("TDA123");
-        course->AddToDatabase(home());
+        course->AddToDatabase(Home());
         view()->RefreshView();
         ItemListCtrl *list = view()->List();
         QVERIFY(list->isVisible());
@@ -368,7 +358,7 @@ private slots:
         QCOMPARE(QColor(rows.pixel(1, 28)), palette.color(QPalette::Base));
 
         RegWriteInt(QStringLiteral("ExtCourseView"), 1);
-        app()->LoadSettings();
+        App()->LoadSettings();
         view()->RefreshView();
         QCOMPARE(list->visualRect(list->model()->index(0, 0)), QRect(0, 0, 226, 45));
     }

@@ -1,6 +1,6 @@
 // What OK of the details page stores, for the cases that decide the data.
-#include "common/Seams.h"
 #include "SheetFixture.h"
+#include "SheetSession.h"
 
 #include "platform/StringTable.h"
 
@@ -12,24 +12,16 @@ const QTime kLeave; // an invalid time: the row is left as it is
 
 class TestApplyDetails : public QObject {
     Q_OBJECT
-    std::optional<Seams::FixedClock> clock_;
-    std::optional<Seams::Messages> messages_;
-private:
+    SheetSession session_;
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        messages_.emplace();
-        clock_.emplace(MakeLocalDateTime(2024, 3, 4, 9, 0, 0));
+        session_.Begin(MakeLocalDateTime(2024, 3, 4, 9, 0, 0));
         s_.settings = AppSettings();
     }
-    void cleanup()
-    {
-        messages_->Take();
-        messages_.reset();
-        clock_.reset();
-    }
+    void cleanup() { session_.End(); }
 
     void lectureTimes_data()
     {
@@ -153,7 +145,7 @@ private slots:
 
         auto sheet = s_.Open(1, course);
         SetText(*sheet, 0, name);
-        messages_->Answer(MsgAnswer(answer));
+        session_.messages->Answer(MsgAnswer(answer));
         PressOk(*sheet);
 
         QCOMPARE(ShownTexts(), asked ? QStringList{LoadString(65038)} : QStringList());

@@ -1,7 +1,7 @@
 // The edit sheet under a German user locale: values and pickers follow the
 // user's own formats, while weekday names follow the "Locale" setting.
-#include "common/Seams.h"
 #include "SheetFixture.h"
+#include "SheetSession.h"
 
 #include "edit/FieldHelpers.h"
 
@@ -16,24 +16,16 @@ const DateTime kNow = MakeLocalDateTime(2024, 3, 4, 9, 0, 0);
 
 class TestEditLocale : public QObject {
     Q_OBJECT
-    std::optional<Seams::FixedClock> clock_;
-    std::optional<Seams::Messages> messages_;
-private:
+    SheetSession session_;
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        messages_.emplace();
-        clock_.emplace(kNow);
+        session_.Begin(kNow);
         QVERIFY(s_.f.Build({"A"}, "A", "A"));
     }
-    void cleanup()
-    {
-        messages_->Take();
-        messages_.reset();
-        clock_.reset();
-    }
+    void cleanup() { session_.End(); }
 
     void valuesInTheUsersFormats_data()
     {

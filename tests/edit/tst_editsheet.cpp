@@ -1,6 +1,6 @@
 // The sheet as a user meets it: keys, pages, OK and Cancel.
-#include "common/Seams.h"
 #include "SheetFixture.h"
+#include "SheetSession.h"
 
 #include "edit/ItemEditor.h"
 
@@ -39,24 +39,16 @@ void TypeAndEnter(CEditSheet &, const QString &text)
 
 class TestEditSheet : public QObject {
     Q_OBJECT
-    std::optional<Seams::FixedClock> clock_;
-    std::optional<Seams::Messages> messages_;
-private:
+    SheetSession session_;
     SheetFixture s_;
 
 private slots:
     void init()
     {
-        messages_.emplace();
-        clock_.emplace(kNow);
+        session_.Begin(kNow);
         s_.settings = AppSettings();
     }
-    void cleanup()
-    {
-        messages_->Take();
-        messages_.reset();
-        clock_.reset();
-    }
+    void cleanup() { session_.End(); }
 
     // On a fresh home: New, a course name, Enter; read back from the store.
     void newItemByKeyboard_data()

@@ -108,6 +108,16 @@ QStringList Uids(const QJsonObject &cal)
     return uids;
 }
 
+// The copy holds as many items as the original, each with the fields of the
+// original's item at its place.
+template <class T, class Fields>
+void SameItems(const std::vector<T *> &original, const std::vector<T *> &copy, Fields fields)
+{
+    QCOMPARE(copy.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i)
+        QCOMPARE(fields(*copy[i]), fields(*original[i]));
+}
+
 } // namespace
 
 class TestIcal : public QObject {
@@ -197,39 +207,15 @@ private slots:
         QCOMPARE(report.tasks, 2);
         QCOMPARE(report.unsupportedRules + report.droppedExceptions + report.otherEvents, 0);
 
-        QCOMPARE(copy.courses.size(), original.courses.size());
-        for (size_t i = 0; i < original.courses.size(); ++i) {
-            const Course &a = *original.courses[i], &b = *copy.courses[i];
-            QCOMPARE(b.name, a.name);
-            QCOMPARE(b.code, a.code);
-            QCOMPARE(b.abbreviation, a.abbreviation);
-            QCOMPARE(b.url, a.url);
-            QCOMPARE(b.startDate, a.startDate);
-            QCOMPARE(b.endDate, a.endDate);
-            QCOMPARE(b.notes, a.notes);
-        }
-        QCOMPARE(copy.lectures.size(), original.lectures.size());
-        for (size_t i = 0; i < original.lectures.size(); ++i) {
-            const Lecture &a = *original.lectures[i], &b = *copy.lectures[i];
-            QCOMPARE(b.course, a.course);
-            QCOMPARE(b.location, a.location);
-            QCOMPARE(b.annotation, a.annotation);
-            QCOMPARE(b.notes, a.notes);
-            QCOMPARE(b.weekday, a.weekday);
-            QCOMPARE(b.colorIndex, a.colorIndex);
-            QCOMPARE(b.start, a.start);
-            QCOMPARE(b.end, a.end);
-        }
-        QCOMPARE(copy.tasks.size(), original.tasks.size());
-        for (size_t i = 0; i < original.tasks.size(); ++i) {
-            const Task &a = *original.tasks[i], &b = *copy.tasks[i];
-            QCOMPARE(b.subject, a.subject);
-            QCOMPARE(b.type, a.type);
-            QCOMPARE(b.course, a.course);
-            QCOMPARE(b.dueDate, a.dueDate);
-            QCOMPARE(b.completed, a.completed);
-            QCOMPARE(b.notes, a.notes);
-        }
+        SameItems(original.courses, copy.courses, [](const Course &c) -> QVariantList {
+            return {c.name, c.code, c.abbreviation, c.url, c.startDate, c.endDate, c.notes};
+        });
+        SameItems(original.lectures, copy.lectures, [](const Lecture &l) -> QVariantList {
+            return {l.course, l.location, l.annotation, l.notes, l.weekday, l.colorIndex, l.start, l.end};
+        });
+        SameItems(original.tasks, copy.tasks, [](const Task &t) -> QVariantList {
+            return {t.subject, t.type, t.course, t.dueDate, t.completed, t.notes};
+        });
     }
 
     void importReportsWhatItCannotHold()

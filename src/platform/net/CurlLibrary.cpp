@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <dlfcn.h>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -67,20 +68,28 @@ const Curl *Library()
     return ok ? &curl : nullptr;
 }
 
+// The entry point in Slot called with args, or failed when the library is
+// missing.
+template <auto Slot, class Failed, class... Args>
+auto Forward(Failed failed, Args... args)
+{
+    using Result = std::invoke_result_t<decltype(Curl{}.*Slot), Args...>;
+    const Curl *c = Library();
+    return c ? (c->*Slot)(args...) : Result(failed);
+}
+
 } // namespace
 
 extern "C" {
 
 CURLcode curl_global_init(long flags)
 {
-    const Curl *c = Library();
-    return c ? c->globalInit(flags) : CURLE_FAILED_INIT;
+    return Forward<&Curl::globalInit>(CURLE_FAILED_INIT, flags);
 }
 
 CURL *curl_easy_init()
 {
-    const Curl *c = Library();
-    return c ? c->easyInit() : nullptr;
+    return Forward<&Curl::easyInit>(nullptr);
 }
 
 void curl_easy_cleanup(CURL *easy)
@@ -126,8 +135,7 @@ CURLcode curl_easy_getinfo(CURL *easy, CURLINFO info, ...)
 
 CURLcode curl_easy_pause(CURL *easy, int bitmask)
 {
-    const Curl *c = Library();
-    return c ? c->easyPause(easy, bitmask) : CURLE_FAILED_INIT;
+    return Forward<&Curl::easyPause>(CURLE_FAILED_INIT, easy, bitmask);
 }
 
 const char *curl_easy_strerror(CURLcode code)
@@ -139,50 +147,42 @@ const char *curl_easy_strerror(CURLcode code)
 
 CURLM *curl_multi_init()
 {
-    const Curl *c = Library();
-    return c ? c->multiInit() : nullptr;
+    return Forward<&Curl::multiInit>(nullptr);
 }
 
 CURLMcode curl_multi_cleanup(CURLM *multi)
 {
-    const Curl *c = Library();
-    return c ? c->multiCleanup(multi) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiCleanup>(CURLM_INTERNAL_ERROR, multi);
 }
 
 CURLMcode curl_multi_add_handle(CURLM *multi, CURL *easy)
 {
-    const Curl *c = Library();
-    return c ? c->multiAddHandle(multi, easy) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiAddHandle>(CURLM_INTERNAL_ERROR, multi, easy);
 }
 
 CURLMcode curl_multi_remove_handle(CURLM *multi, CURL *easy)
 {
-    const Curl *c = Library();
-    return c ? c->multiRemoveHandle(multi, easy) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiRemoveHandle>(CURLM_INTERNAL_ERROR, multi, easy);
 }
 
 CURLMcode curl_multi_perform(CURLM *multi, int *running)
 {
-    const Curl *c = Library();
-    return c ? c->multiPerform(multi, running) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiPerform>(CURLM_INTERNAL_ERROR, multi, running);
 }
 
 CURLMcode curl_multi_poll(CURLM *multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int *ready)
 {
-    const Curl *c = Library();
-    return c ? c->multiPoll(multi, extra, count, timeoutMs, ready) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiPoll>(CURLM_INTERNAL_ERROR, multi, extra, count, timeoutMs, ready);
 }
 
 CURLMcode curl_multi_wakeup(CURLM *multi)
 {
-    const Curl *c = Library();
-    return c ? c->multiWakeup(multi) : CURLM_INTERNAL_ERROR;
+    return Forward<&Curl::multiWakeup>(CURLM_INTERNAL_ERROR, multi);
 }
 
 CURLMsg *curl_multi_info_read(CURLM *multi, int *left)
 {
-    const Curl *c = Library();
-    return c ? c->multiInfoRead(multi, left) : nullptr;
+    return Forward<&Curl::multiInfoRead>(nullptr, multi, left);
 }
 
 } // extern "C"
