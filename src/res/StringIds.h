@@ -239,7 +239,7 @@ enum StringId : int {
     IDS_ERR_OPEN_CALENDAR = 20883,       // with FailureText: the file, why
     // Files and records changed by another program: 20760-20769
     IDS_CONFLICT_COPY_WRITTEN = 20760,   // %s = the file, the copy
-    IDS_CONFLICT_RECORD_WRITTEN = 20761, // %s = the database, the new database
+    IDS_CONFLICT_RECORD_WRITTEN = 20761, // %s = the database (twice), the new database
     IDS_REASON_CHANGED_ELSEWHERE = 20762,
 
     // iCalendar export and import: 20800-20849
