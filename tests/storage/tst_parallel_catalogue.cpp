@@ -89,10 +89,10 @@ private:
         QCOMPARE(db.Save(), S_OK);
     }
 
-    void MakeFile(const QString &spec)
+    void MakeFile(const QString &entry)
     {
-        const QString name = spec.section(u'=', 0, 0);
-        const QString what = spec.section(u'=', 1);
+        const QString name = entry.section(u'=', 0, 0);
+        const QString what = entry.section(u'=', 1);
         QByteArray path = QFile::encodeName(DocumentsFolder() + u'/' + name);
         if (what == u'?') {
             SaveFile(QStringLiteral("latin"), 1);
@@ -122,8 +122,8 @@ private:
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else if (!folder.files.isEmpty()) {
             QVERIFY(QDir().mkpath(docs));
-            for (const QString &spec : folder.files)
-                MakeFile(spec);
+            for (const QString &entry : folder.files)
+                MakeFile(entry);
         }
     }
 
@@ -135,9 +135,9 @@ private:
         ObjectStore::Destroy(StorePath());
         QVERIFY(ObjectStore::Create(StorePath()));
         store_ = ObjectStore::Open(StorePath());
-        for (const QString &spec : folder.records) {
-            const QString text = spec.section(u'=', 1).mid(1);
-            QVERIFY(store_->Write(0, {{65539, 0}, {131103, spec.section(u'=', 0, 0)}, {196639, text}}));
+        for (const QString &entry : folder.records) {
+            const QString text = entry.section(u'=', 1).mid(1);
+            QVERIFY(store_->Write(0, {{65539, 0}, {131103, entry.section(u'=', 0, 0)}, {196639, text}}));
         }
         const QString docs = DocumentsFolder();
         RegWriteString(QStringLiteral("DefaultDB"), QString(folder.defaultDb).replace(u'@', docs));

@@ -13,12 +13,12 @@ namespace {
 
 const QString kFamily = QStringLiteral("Tahoma");
 
-QFont Styled(QFont font, const Fonts::Spec &spec)
+QFont Styled(QFont font, const Fonts::Style &style)
 {
-    font.setWeight(QFont::Weight(spec.weight));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStyleStrategy(spec.antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+    font.setWeight(QFont::Weight(style.weight));
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setStyleStrategy(style.antialias ? QFont::PreferAntialias : QFont::NoAntialias);
     return font;
 }
 
@@ -84,18 +84,18 @@ int PixelSizeForCellHeight(const QString &family, int cellHeight)
     return size;
 }
 
-QFont ByCellHeight(int cellHeight, const Spec &spec)
+QFont ByCellHeight(int cellHeight, const Style &style)
 {
     QFont f(kFamily);
     f.setPixelSize(PixelSizeForCellHeight(kFamily, cellHeight));
-    return Styled(f, spec);
+    return Styled(f, style);
 }
 
-QFont ByCharHeight(int charHeight, const Spec &spec)
+QFont ByCharHeight(int charHeight, const Style &style)
 {
     QFont f(kFamily);
     f.setPixelSize(std::max(1, charHeight));
-    return Styled(f, spec);
+    return Styled(f, style);
 }
 
 int CellAscent(const QFont &font)

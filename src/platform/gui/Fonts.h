@@ -12,7 +12,7 @@ namespace Fonts {
 // the one font scan it makes anyway.
 void RegisterTahoma();
 
-struct Spec {
+struct Style {
     int weight = 400;     // 400 normal, 700 bold
     bool italic = false;
     bool underline = false;
@@ -27,9 +27,9 @@ struct Spec {
 int PixelSizeForCellHeight(const QString &family, int cellHeight);
 
 // "Tahoma" at the given cell height.
-QFont ByCellHeight(int cellHeight, const Spec &spec = {});
+QFont ByCellHeight(int cellHeight, const Style &style = {});
 // "Tahoma" with an em of charHeight pixels.
-QFont ByCharHeight(int charHeight, const Spec &spec = {});
+QFont ByCharHeight(int charHeight, const Style &style = {});
 
 // The baseline's distance from the top of the font's cell, in pixels, by the
 // same metrics as PixelSizeForCellHeight.
