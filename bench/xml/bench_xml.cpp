@@ -1,6 +1,8 @@
 // Load and save of a 30,000-item schedule file, each against the floor a
 // user would accept, timed back to back in the same rounds:
-//   load:  reading the file and pugixml's parse_default of its UTF-8 form;
+//   load:  reading the file and pugixml's parse_default of its UTF-8 form,
+//          the parsed document destroyed again; ours counts destroying the
+//          loaded items too (paid at catalogue rebuilds and at exit);
 //   save:  pugixml serialising the document to UTF-8 and a QSaveFile write
 //          with its sync (commit);
 //   peak memory of a load against the file's size.
@@ -139,7 +141,7 @@ int main(int argc, char **argv)
     WriteFile(utf8File, QByteArray::fromStdString(utf8.text));
     const double fileSize = static_cast<double>(QFileInfo(file).size());
 
-    std::vector<double> loadFloor, load, teardown, saveFloor, save;
+    std::vector<double> loadFloor, load, teardown, loadAndTeardown, saveFloor, save;
     for (int round = 0; round < kRounds; ++round) {
         loadFloor.push_back(Milliseconds([&] {
             QFile f(utf8File);
@@ -156,6 +158,7 @@ int main(int argc, char **argv)
         }
         // Paid when the catalogue is rebuilt and at exit.
         teardown.push_back(Milliseconds([&] { db.reset(); }));
+        loadAndTeardown.push_back(load.back() + teardown.back());
         saveFloor.push_back(Milliseconds([&] {
             StringWriter out;
             document->save(out, PUGIXML_TEXT(""), pugi::format_raw, pugi::encoding_utf8);
@@ -172,8 +175,8 @@ int main(int argc, char **argv)
 
     std::printf("file: %d items, %.0f bytes (UTF-16); %d rounds, medians; %d cores\n", 3 * kPerKind, fileSize,
                 kRounds, QThread::idealThreadCount());
-    Print({"load (FileDatabase::Load)", Median(load), Median(loadFloor), 2.0}, "ms");
-    std::printf("%-26s %9.2f ms   (destroying the loaded items)\n", "teardown", Median(teardown));
+    Print({"load + teardown", Median(loadAndTeardown), Median(loadFloor), 2.0}, "ms");
+    std::printf("%-26s %9.2f ms, teardown %.2f ms\n", "  of which load", Median(load), Median(teardown));
     Print({"save (FileDatabase::Save)", Median(save), Median(saveFloor), 1.5}, "ms");
     Print({"peak memory of a load", peak / 1e6, fileSize / 1e6, 2.0}, "MB");
     return 0;
