@@ -2,13 +2,13 @@
 // against its floor in the same rounds, pugixml serialising the document
 // plus one raw SQLite transaction writing the same text into a store of the
 // same schema and PRAGMAs.
+#include "../xml/BenchSupport.h"
 #include "../xml/ScheduleGenerator.h"
 #include "platform/ObjectStore.h"
 #include "platform/Registry.h"
 #include "storage/DeviceDatabase.h"
 #include "storage/xml/XmlDocumentIO.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -20,25 +20,9 @@
 
 namespace {
 
-double Milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-class StringWriter final : public pugi::xml_writer {
-public:
-    void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
-    std::string text;
-};
+using bench::Median;
+using bench::Milliseconds;
+using bench::StringWriter;
 
 // A bare SQLite file laid out like the object store, written without it.
 class RawStore {

@@ -6,6 +6,7 @@
 //   save:  pugixml serialising the document to UTF-8 and a QSaveFile write
 //          with its sync (commit);
 //   peak memory of a load against the file's size.
+#include "BenchSupport.h"
 #include "ScheduleGenerator.h"
 #include "storage/FileDatabase.h"
 #include "storage/xml/XmlDocumentIO.h"
@@ -29,6 +30,10 @@
 
 namespace {
 
+using bench::Median;
+using bench::Milliseconds;
+using bench::StringWriter;
+
 constexpr int kPerKind = 10000;
 constexpr int kRounds = 21;
 
@@ -38,25 +43,6 @@ public:
     HRESULT Save() override { return S_OK; }
     HRESULT DeleteStore() override { return S_OK; }
     QString GetStoreKindName() const override { return QStringLiteral("Bench"); }
-};
-
-double Milliseconds(const std::function<void()> &step)
-{
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-class StringWriter final : public pugi::xml_writer {
-public:
-    void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
-    std::string text;
 };
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
