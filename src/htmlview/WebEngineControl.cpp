@@ -94,9 +94,13 @@ WebEngineControl::WebEngineControl(QWidget *parent, const HtmlViewerNotices &not
 
 WebEngineControl::~WebEngineControl()
 {
-    // The view and the page must go before their profile.
+    // No picture request may reach a page that is going: the handler goes
+    // first, then the view and the page, before their profile.
+    profile_->removeAllUrlSchemeHandlers();
     delete view_;
-    delete page_;
+    ControlPage *page = page_;
+    page_ = nullptr;
+    delete page;
 }
 
 QWidget *WebEngineControl::Window() const
@@ -124,7 +128,7 @@ void WebEngineControl::EndOfSource()
 
 bool WebEngineControl::ShowsOwnPage() const
 {
-    return page_->url().scheme() == QLatin1String(kScheme);
+    return page_ && page_->url().scheme() == QLatin1String(kScheme);
 }
 
 void WebEngineControl::LinkTapped(const QUrl &url)

@@ -48,7 +48,7 @@ private:
     HtmlViewerNotices notices_;
     QWebEngineProfile *profile_;
     QWebEngineView *view_;
-    ControlPage *page_;
+    ControlPage *page_ = nullptr;
     QString source_;
     QHash<int, QPointer<QWebEngineUrlRequestJob>> jobs_;
     int nextCookie_ = 0;
