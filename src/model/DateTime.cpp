@@ -1,5 +1,7 @@
 #include "model/DateTime.h"
 
+#include "model/LocalTimeMemo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -71,6 +73,20 @@ std::optional<long long> UniqueLocal(long long local)
     if (OffsetAt(t - kDay) != offset || OffsetAt(t + kDay) != offset)
         return std::nullopt;
     return t;
+}
+
+DateTime FromLocalSeconds(long long local)
+{
+    if (const auto t = UniqueLocal(local))
+        return ClampToDateTime(*t);
+    // The calendar's own fields of that local moment, for the zone's rules.
+    const std::time_t asUtc = static_cast<std::time_t>(local);
+    std::tm fields{};
+    gmtime_r(&asUtc, &fields);
+    const auto result = MkTime(fields);
+    if (!result)
+        return local >= 0 ? static_cast<DateTime>(kMaxDateTime) : 0;
+    return ClampToDateTime(*result);
 }
 
 template <class Char> bool IsSpace(Char c)
@@ -149,16 +165,11 @@ DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, i
         return 0;
     if (local > kMaxDateTime + kDay)
         return static_cast<DateTime>(kMaxDateTime);
-    if (const auto t = UniqueLocal(local))
-        return ClampToDateTime(*t);
-    // The calendar's own fields of that local moment, for the zone's rules.
-    const std::time_t asUtc = static_cast<std::time_t>(local);
-    std::tm fields{};
-    gmtime_r(&asUtc, &fields);
-    const auto result = MkTime(fields);
-    if (!result)
-        return local >= 0 ? static_cast<DateTime>(kMaxDateTime) : 0;
-    return ClampToDateTime(*result);
+    if (const auto known = LocalTimeMemo::Find(local))
+        return *known;
+    const DateTime result = FromLocalSeconds(local);
+    LocalTimeMemo::Record(local, result);
+    return result;
 }
 
 int FormatDateTime(DateTime t, char (&out)[72])

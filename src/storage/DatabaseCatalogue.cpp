@@ -1,6 +1,8 @@
 #include "storage/DatabaseCatalogue.h"
 
+#include "model/LocalTimeMemo.h"
 #include "model/ScheduleDatabase.h"
+#include "platform/HeapGrowth.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/SettingsTable.h"
@@ -190,6 +192,8 @@ void DatabaseCatalogue::BuildCatalogue()
     const bool listed = ListFileDatabases(&files, &folder, &listError);
     {
         const ScopedTimeZonePin zone; // the workers convert dates side by side
+        const ScopedHeapGrowth growth; // and allocate side by side
+        const ScopedLocalTimeMemo memo;
         // The files are independent of each other and of the store: they
         // load meanwhile, and join the list after its records, in order.
         BackgroundFor loading(files.size(), [&files](std::size_t i) { files[i].Load(); }, loadThreads_);

@@ -1,9 +1,11 @@
 #include "model/DateTime.h"
 #include "model/LecturePalette.h"
+#include "model/LocalTimeMemo.h"
 
 #include <QtTest>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 class TestDateTime : public QObject {
     Q_OBJECT
@@ -97,6 +99,46 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, utc);
         QCOMPARE(qint64(ParseDateTime(text)), utc);
+    }
+
+    // Answers from the memo, on this thread and another, first and again,
+    // are the conversion's own.
+    void memoAnswersAsConversion_data() { daylightSavingDays_data(); }
+    void memoAnswersAsConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, utc);
+        const ScopedLocalTimeMemo memo;
+        qint64 other[2] = {-1, -1};
+        std::thread worker([&] {
+            for (qint64 &answer : other)
+                answer = ParseDateTime(text);
+        });
+        worker.join();
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(qint64(ParseDateTime(text)), utc);
+        QCOMPARE(other[0], utc);
+        QCOMPARE(other[1], utc);
+    }
+
+    void memoEndsWithItsScope()
+    {
+        const QString noon = QStringLiteral("2004,6,1,12,0,0");
+        DateTime berlin = 0;
+        {
+            const ScopedLocalTimeMemo memo;
+            berlin = ParseDateTime(noon);
+        }
+        qputenv("TZ", "UTC");
+        tzset();
+        DateTime utc = 0;
+        {
+            const ScopedLocalTimeMemo memo;
+            utc = ParseDateTime(noon);
+        }
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QCOMPARE(qint64(utc) - qint64(berlin), qint64(7200));
     }
 
     void zoneChangeIsSeen()
