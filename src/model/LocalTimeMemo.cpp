@@ -1,71 +1,77 @@
 #include "model/LocalTimeMemo.h"
 
 #include <atomic>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
-// Each thread keeps its own table, so that threads never wait for each other
-// on it; a new memo's generation makes the tables of an earlier one stale.
-std::atomic<unsigned> generation{0};
-std::atomic<bool> active{false};
+// One table all threads share without a lock: each slot is one word holding
+// the local seconds and the result's distance from them, written once.
+// Answers that distance cannot carry (clamped ones) are simply not kept.
+constexpr std::size_t kSlots = std::size_t(1) << 16;
+constexpr std::size_t kProbes = 8;
+constexpr int kDeltaBits = 22;
+constexpr long long kDeltaBias = 1LL << (kDeltaBits - 1);
+constexpr long long kKeyBias = 86401; // local seconds start a day before 1970: keys are >= 1
 
-struct ThreadTable {
-    unsigned generation = 0;
-    std::unordered_map<long long, DateTime> results;
-};
+std::atomic<std::atomic<std::uint64_t> *> table{nullptr};
 
-ThreadTable &ThisThread()
-{
-    thread_local ThreadTable table;
-    return table;
-}
+std::uint64_t KeyOf(long long local) { return static_cast<std::uint64_t>(local + kKeyBias); }
 
-ThreadTable *Current()
-{
-    if (!active.load(std::memory_order_acquire))
-        return nullptr;
-    ThreadTable &table = ThisThread();
-    const unsigned now = generation.load(std::memory_order_relaxed);
-    if (table.generation != now) {
-        table.results.clear();
-        table.generation = now;
-    }
-    return &table;
-}
+std::size_t SlotOf(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 48); }
 
 } // namespace
 
 ScopedLocalTimeMemo::ScopedLocalTimeMemo()
 {
-    generation.fetch_add(1, std::memory_order_relaxed);
-    active.store(true, std::memory_order_release);
+    auto *cells = new std::atomic<std::uint64_t>[kSlots];
+    for (std::size_t i = 0; i < kSlots; ++i)
+        cells[i].store(0, std::memory_order_relaxed);
+    table.store(cells, std::memory_order_release);
 }
 
 ScopedLocalTimeMemo::~ScopedLocalTimeMemo()
 {
-    active.store(false, std::memory_order_release);
-    // The workers' tables end with their threads; this thread's goes now.
-    std::unordered_map<long long, DateTime>().swap(ThisThread().results);
+    delete[] table.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 namespace LocalTimeMemo {
 
 std::optional<DateTime> Find(long long localSeconds)
 {
-    ThreadTable *table = Current();
-    if (!table)
+    std::atomic<std::uint64_t> *cells = table.load(std::memory_order_acquire);
+    if (!cells || localSeconds < -kKeyBias + 1)
         return std::nullopt;
-    const auto it = table->results.find(localSeconds);
-    if (it == table->results.end())
-        return std::nullopt;
-    return it->second;
+    const std::uint64_t key = KeyOf(localSeconds);
+    const std::size_t first = SlotOf(key);
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        const std::uint64_t word = cells[(first + i) % kSlots].load(std::memory_order_relaxed);
+        if (word == 0)
+            return std::nullopt;
+        if (word >> kDeltaBits == key) {
+            const long long delta = static_cast<long long>(word & ((1ULL << kDeltaBits) - 1)) - kDeltaBias;
+            return static_cast<DateTime>(localSeconds + delta);
+        }
+    }
+    return std::nullopt;
 }
 
 void Record(long long localSeconds, DateTime result)
 {
-    if (ThreadTable *table = Current())
-        table->results.emplace(localSeconds, result);
+    std::atomic<std::uint64_t> *cells = table.load(std::memory_order_acquire);
+    const long long delta = static_cast<long long>(result) - localSeconds;
+    if (!cells || localSeconds < -kKeyBias + 1 || delta < -kDeltaBias || delta >= kDeltaBias)
+        return;
+    const std::uint64_t key = KeyOf(localSeconds);
+    const std::uint64_t word = key << kDeltaBits | static_cast<std::uint64_t>(delta + kDeltaBias);
+    const std::size_t first = SlotOf(key);
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        std::uint64_t expected = 0;
+        std::atomic<std::uint64_t> &slot = cells[(first + i) % kSlots];
+        if (slot.compare_exchange_strong(expected, word, std::memory_order_relaxed) || expected >> kDeltaBits == key)
+            return;
+    }
 }
 
 } // namespace LocalTimeMemo

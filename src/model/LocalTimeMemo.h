@@ -3,11 +3,12 @@
 
 #include <optional>
 
-// While one lives, each thread answers local calendar fields it converted
-// before from a table of its own: a conversion takes the C library's zone
-// lock several times, and threads loading databases side by side would
-// otherwise queue on it for the same few thousand dates. Made and ended on
-// one thread, while the zone stays as it is (pinned); one at a time.
+// While one lives, local calendar fields converted once are answered from a
+// table that every thread shares without a lock: a conversion takes the C
+// library's zone lock several times, and threads loading databases side by
+// side would otherwise queue on it for the same few thousand dates. Made and
+// ended on one thread while no other converts times, with the zone as it is
+// (pinned); one at a time.
 class ScopedLocalTimeMemo {
 public:
     ScopedLocalTimeMemo();
