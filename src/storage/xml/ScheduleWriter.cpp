@@ -110,7 +110,7 @@ public:
     // The rest to the sink; false if it failed, now or before.
     bool Finish()
     {
-        if (sink_ && ok_)
+        if (sink_)
             Hand(Used());
         return ok_;
     }
@@ -134,7 +134,7 @@ public:
     // dates); each value makes room for itself and keeps this much after it.
     void StartItem()
     {
-        if (sink_ && ok_ && (Used() - handed_) * 2 >= kPiece)
+        if (sink_ && (Used() - handed_) * 2 >= kPiece)
             Hand(Used());
         Room(kItemRoom);
     }
@@ -215,7 +215,8 @@ private:
         cursor_ = store_.Begin() + used;
     }
 
-    // The bytes up to units to the sink, in the file's order.
+    // The bytes up to units in the file's order, and to the sink unless it
+    // has failed before.
     void Hand(qsizetype units)
     {
 #if Q_BYTE_ORDER == Q_BIG_ENDIAN
@@ -224,7 +225,8 @@ private:
 #endif
         const qsizetype from = handed_ == 0 ? 0 : Store::kLead + 2 * handed_;
         const qsizetype to = Store::kLead + 2 * units;
-        ok_ = (*sink_)(store_.Bytes() + from, to - from);
+        if (ok_)
+            ok_ = (*sink_)(store_.Bytes() + from, to - from);
         handed_ = units;
     }
 
@@ -392,8 +394,12 @@ template <class W, class Item> void WriteEach(W &w, const std::vector<Item *> &i
     for (std::size_t i = 0; i < std::min(n, kTextAhead); ++i)
         Fetch(*items[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kItemAhead < n)
-            __builtin_prefetch(items[i + kItemAhead]);
+        if (i + kItemAhead < n) {
+            // An item spans a few cache lines.
+            const char *item = reinterpret_cast<const char *>(items[i + kItemAhead]);
+            for (std::size_t line = 0; line < sizeof(Item); line += 64)
+                __builtin_prefetch(item + line);
+        }
         if (i + kTextAhead < n)
             Fetch(*items[i + kTextAhead]);
         w.StartItem();
