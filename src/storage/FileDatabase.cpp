@@ -90,14 +90,19 @@ HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)
     const QString path = SavePath(storeKey);
     if (!MayWrite(path))
         return FailHr(error, LoadString(IDS_REASON_FILE_EXISTS));
-    const QByteArray bytes = ScheduleWriter::FileBytes(*this);
-    if (bytes.isEmpty())
-        return FailHr(error, LoadString(IDS_UNABLE_TO_GENERATE_XML));
     if (path.startsWith(FolderPrefix()) && !EnsureDocumentsFolder())
         return FailHr(error, FormatString(IDS_REASON_NO_FOLDER, {qt_error_string(errno)}));
-    if (path == ownPath_ && (!divertedTo_.isEmpty() || (QFileInfo::exists(path) && !UnchangedOnDisk())))
+    QByteArray bytes;
+    if (path == ownPath_ && (!divertedTo_.isEmpty() || (QFileInfo::exists(path) && !UnchangedOnDisk()))) {
+        bytes = ScheduleWriter::FileBytes(*this);
+        if (bytes.isEmpty())
+            return FailHr(error, LoadString(IDS_UNABLE_TO_GENERATE_XML));
         return WriteBeside(path, bytes, error);
-    if (!ReplaceFile(path, bytes, error))
+    }
+    // Written out piece by piece while the rest is made; the file form always
+    // holds at least its byte-order mark.
+    if (!ReplaceFile(
+            path, [&](const ByteSink &write) { return ScheduleWriter::FileBytes(*this, write, &bytes); }, error))
         return E_FAIL;
     renamedFrom_ = storeKey == key ? QString() : ownPath_;
     renamedSeen_ = seen_;

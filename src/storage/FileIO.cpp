@@ -10,7 +10,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace {
 
@@ -37,6 +44,7 @@ public:
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -87,15 +95,22 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     return true;
 }
 
-bool WriteAll(QIODevice &device, const QByteArray &bytes, QString *error)
+namespace {
+
+bool WriteRange(QIODevice &device, const char *data, qsizetype size, QString *error)
 {
     // A short write is not an error by itself; the next one tells.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+    for (qsizetype done = 0; done < size;) {
+        const qint64 n = device.write(data + done, size - done);
         if (n <= 0)
             return Fail(error, device.errorString());
         done += qsizetype(n);
     }
+    return true;
+}
+
+bool Flush(QIODevice &device, QString *error)
+{
     // A buffered device may fail only now, when it hands its buffer on.
     if (auto *file = qobject_cast<QFileDevice *>(&device)) {
         if (!file->flush() || file->error() != QFileDevice::NoError)
@@ -104,7 +119,78 @@ bool WriteAll(QIODevice &device, const QByteArray &bytes, QString *error)
     return true;
 }
 
+// The file a replace is about to drop, held open across the rename: the
+// rename then only unlinks it, and its storage is freed when the last
+// descriptor closes, on a thread of its own. On a local file system that
+// freeing (with online discard, a wait for the device) is otherwise a large
+// part of saving a large file. Network file systems treat open files
+// specially on rename, so they are left alone, and so is tmpfs, which frees
+// in memory at once and where a full disk should have its room back as soon
+// as the save returns.
+class DroppedFile {
+public:
+    explicit DroppedFile(const QString &path)
+    {
+#if defined(__linux__)
+        FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        struct statfs fs {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
+            || ::fstatfs(fd.get(), &fs) != 0)
+            return;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC: // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+            fd_ = fd.release();
+            break;
+        default:
+            break;
+        }
+#else
+        (void)path;
+#endif
+    }
+    ~DroppedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DroppedFile(const DroppedFile &) = delete;
+    DroppedFile &operator=(const DroppedFile &) = delete;
+
+    // After the replace: nothing waits for the old storage to be freed.
+    void CloseAside()
+    {
+        if (fd_ < 0)
+            return;
+        try {
+            std::thread([fd = fd_] { ::close(fd); }).detach();
+            fd_ = -1;
+        } catch (const std::system_error &) {
+            // no thread to spare: closed here, by the destructor
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+bool WriteAll(QIODevice &device, const QByteArray &bytes, QString *error)
+{
+    return WriteRange(device, bytes.constData(), bytes.size(), error) && Flush(device, error);
+}
+
 bool ReplaceFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return ReplaceFile(
+        path, [&](const ByteSink &write) { return write(bytes.constData(), bytes.size()); }, error);
+}
+
+bool ReplaceFile(const QString &path, const ByteProducer &produce, QString *error)
 {
     QSaveFile file(path);
     // Unbuffered: every write reaches the system at once, so that a full disk
@@ -112,11 +198,26 @@ bool ReplaceFile(const QString &path, const QByteArray &bytes, QString *error)
     // buffered flush failed (it would report success on Qt 6.4).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(error, file.errorString());
-    if (!WriteAll(file, bytes, error)) {
+    qint64 written = 0;
+    const ByteSink write = [&](const char *data, qsizetype size) {
+        if (!WriteRange(file, data, size, error))
+            return false;
+#if defined(__linux__)
+        // The device starts on each piece at once, while the rest is made;
+        // only a hint: the sync at commit is what makes the file durable.
+        if (size > 0)
+            ::sync_file_range(file.handle(), written, size, SYNC_FILE_RANGE_WRITE);
+#endif
+        written += size;
+        return true;
+    };
+    if (!produce(write) || !Flush(file, error)) {
         file.cancelWriting();
         return false;
     }
+    DroppedFile dropped(path);
     if (!file.commit())
         return Fail(error, file.errorString());
+    dropped.CloseAside();
     return true;
 }

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // File reading and writing for the stores, every failure with its reason.
@@ -21,3 +23,11 @@ bool WriteAll(QIODevice &device, const QByteArray &bytes, QString *error);
 // Replaces the file at path with bytes atomically: on any failure the old
 // file stays byte-identical. A symbolic link stays a link to its new target.
 bool ReplaceFile(const QString &path, const QByteArray &bytes, QString *error);
+
+// Takes a file's bytes piece by piece; false when writing them failed.
+using ByteSink = std::function<bool(const char *data, qsizetype size)>;
+// Hands the whole content to its sink in order; false stops the replace.
+using ByteProducer = std::function<bool(const ByteSink &write)>;
+// ReplaceFile of what produce hands on, written out as it comes. If produce
+// fails without a reason from the sink, *error is left to the caller.
+bool ReplaceFile(const QString &path, const ByteProducer &produce, QString *error);

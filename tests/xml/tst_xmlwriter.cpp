@@ -220,6 +220,48 @@ private slots:
         QCOMPARE(ScheduleWriter::FileBytes(db), SerializeDocumentBytes(*db.BuildDocument()));
     }
 
+    // A document of many pieces: escapes that outgrow the writer's estimate,
+    // and more distinct dates than it keeps formatted.
+    static void FillLarge(TestDatabase &db)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            Task *t = db.Add<Task>();
+            t->subject = QStringLiteral("Sheet %1").arg(i);
+            t->notes = QString(200, u'&');
+            t->dueDate = MakeLocalDateTime(2003, 1, 1, 0, 0, 0) + DateTime(i) * 3607;
+            Course *c = db.Add<Course>();
+            c->name = QStringLiteral("\"%1\" <b>").arg(i);
+            c->startDate = DateTime(i) * 86400 * 7;
+        }
+    }
+
+    void piecesMakeTheFileForm()
+    {
+        TestDatabase db;
+        FillLarge(db);
+        QByteArray handed, bytes;
+        int pieces = 0;
+        QVERIFY(ScheduleWriter::FileBytes(
+            db, [&](const char *data, qsizetype size) { ++pieces; handed.append(data, size); return true; }, &bytes));
+        QVERIFY2(pieces > 4, qPrintable(QString::number(pieces)));
+        QCOMPARE(bytes, SerializeDocumentBytes(*db.BuildDocument()));
+        QCOMPARE(handed, bytes);
+        QCOMPARE(ScheduleWriter::FileBytes(db), bytes);
+    }
+
+    // A sink that fails is not asked again; the bytes are whole all the same.
+    void failedSinkStopsThePieces()
+    {
+        TestDatabase db;
+        FillLarge(db);
+        QByteArray bytes;
+        int pieces = 0;
+        QVERIFY(!ScheduleWriter::FileBytes(
+            db, [&](const char *, qsizetype) { return ++pieces < 2; }, &bytes));
+        QCOMPARE(pieces, 2);
+        QCOMPARE(bytes, ScheduleWriter::FileBytes(db));
+    }
+
     // Through both forms, every field comes back as it was written.
     void roundTrip_data()
     {

@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace ScheduleWriter {
 
@@ -34,68 +35,163 @@ bool Special(char16_t c, bool attribute)
     return (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE;
 }
 
-// Writes through a cursor into a buffer sized for the whole document up
-// front: the values are copied unit by unit with their escapes, and the
-// buffer grows only when the estimate was short.
-class Writer {
+// The text in memory, and the file form with its byte-order mark ahead of
+// the text; both hold the units in the host's order until Take().
+class StringStore {
 public:
-    explicit Writer(const ScheduleDatabase &db)
+    static constexpr qsizetype kLead = 0;
+    void Resize(qsizetype units) { out_.resize(units); }
+    qsizetype Units() const { return out_.size(); }
+    char16_t *Begin() { return reinterpret_cast<char16_t *>(out_.data()); }
+    const char *Bytes() const { return reinterpret_cast<const char *>(out_.constData()); }
+    QString Take(qsizetype units)
     {
-        out_.resize(Estimate(db));
-        cursor_ = Begin();
-    }
-
-    QString Take()
-    {
-        out_.truncate(cursor_ - Begin());
+        out_.truncate(units);
         return std::move(out_);
     }
 
-    void Ascii(std::string_view text)
-    {
-        Room(text.size());
-        for (char c : text)
-            *cursor_++ = static_cast<unsigned char>(c);
-    }
+private:
+    QString out_;
+};
 
-    void Text(std::string_view name, const QString &value)
+class FileStore {
+public:
+    static constexpr qsizetype kLead = 2;
+    void Resize(qsizetype units)
     {
-        Open(name);
-        Value(value, true);
-        Ascii("\"");
-    }
-    void Plain(std::string_view name, std::string_view ascii)
-    {
-        Open(name);
-        Ascii(ascii);
-        Ascii("\"");
-    }
-    void Number(std::string_view name, int value)
-    {
-        char text[16];
-        const char *end = std::to_chars(text, text + sizeof text, value).ptr;
-        Plain(name, std::string_view(text, std::size_t(end - text)));
-    }
-    void Date(std::string_view name, DateTime t)
-    {
-        auto [it, added] = dates_.try_emplace(t);
-        if (added) {
-            char text[72];
-            it->second.assign(text, std::size_t(FormatDateTime(t, text)));
+        const bool first = out_.isEmpty();
+        out_.resize(kLead + 2 * units);
+        if (first) {
+            out_[0] = '\xFF';
+            out_[1] = '\xFE';
         }
-        Plain(name, it->second);
     }
-    // The notes, and the end of the element: every item element has a text.
-    void Close(std::string_view element, const QString &notes)
+    qsizetype Units() const { return (out_.size() - kLead) / 2; }
+    char16_t *Begin() { return reinterpret_cast<char16_t *>(out_.data() + kLead); }
+    const char *Bytes() const { return out_.constData(); }
+    QByteArray Take(qsizetype units)
     {
-        Ascii(">");
-        Value(notes, false);
-        Ascii("</");
-        Ascii(element);
-        Ascii(">");
+        out_.truncate(kLead + 2 * units);
+        return std::move(out_);
     }
 
 private:
+    QByteArray out_;
+};
+
+// A formatted date, kept for the next item with the same one.
+struct DateSlot {
+    DateTime key;
+    std::uint8_t length; // 0: empty
+    char text[27];
+};
+constexpr int kDateSlotBits = 13;
+
+// Writes through a cursor into a buffer sized for the whole document up
+// front: the values are copied with their escapes, and the buffer grows
+// only when the estimate was short. With a sink, every finished piece of at
+// least kPiece bytes is handed on while the rest is still being written.
+template <class Store> class Writer {
+public:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+    Writer(const ScheduleDatabase &db, const Sink *sink)
+        : sink_(sink), dates_(new DateSlot[std::size_t(1) << kDateSlotBits]())
+    {
+        store_.Resize(Estimate(db));
+        cursor_ = store_.Begin();
+        for (int i = 0; i < 8; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, "#%X", static_cast<unsigned>(LecturePalette::Entry(i)));
+            colors_[i] = text;
+        }
+    }
+
+    // The rest to the sink; false if it failed, now or before.
+    bool Finish()
+    {
+        if (sink_)
+            Hand(Used());
+        return ok_;
+    }
+
+    auto Take() { return store_.Take(Used()); }
+
+    template <std::size_t N> void Lit(const char16_t (&text)[N])
+    {
+        std::memcpy(cursor_, text, (N - 1) * 2);
+        cursor_ += N - 1;
+    }
+
+    void Ascii(const char *text, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            cursor_[i] = static_cast<unsigned char>(text[i]);
+        cursor_ += size;
+    }
+
+    // Room for an item's own text (element and attribute names, numbers,
+    // dates); each value makes room for itself and keeps this much after it.
+    void StartItem()
+    {
+        if (sink_ && (Used() - handed_) * 2 >= kPiece)
+            Hand(Used());
+        Room(kItemRoom);
+    }
+
+    // An attribute: the name given with its leading space, '=' and opening quote.
+    template <std::size_t N> void Text(const char16_t (&open)[N], const QString &value)
+    {
+        Lit(open);
+        Value(value, true);
+        Lit(u"\"");
+    }
+    template <std::size_t N> void Number(const char16_t (&open)[N], int value)
+    {
+        char text[16];
+        const char *end = std::to_chars(text, text + sizeof text, value).ptr;
+        Lit(open);
+        Ascii(text, std::size_t(end - text));
+        Lit(u"\"");
+    }
+    template <std::size_t N> void Color(const char16_t (&open)[N], int colorIndex)
+    {
+        const std::string &text = colors_[((colorIndex % 8) + 8) % 8];
+        Lit(open);
+        Ascii(text.data(), text.size());
+        Lit(u"\"");
+    }
+    template <std::size_t N> void Date(const char16_t (&open)[N], DateTime t)
+    {
+        Lit(open);
+        DateSlot &slot = dates_[std::size_t((t * 2654435761u) >> (32 - kDateSlotBits))];
+        if (slot.length == 0 || slot.key != t) {
+            char text[72];
+            const int length = FormatDateTime(t, text);
+            if (std::size_t(length) > sizeof slot.text) {
+                Ascii(text, std::size_t(length));
+                Lit(u"\"");
+                return;
+            }
+            slot.key = t;
+            slot.length = std::uint8_t(length);
+            std::memcpy(slot.text, text, std::size_t(length));
+        }
+        Ascii(slot.text, slot.length);
+        Lit(u"\"");
+    }
+    // The notes, and the end of the element: every item element has a text.
+    template <std::size_t N> void Close(const QString &notes, const char16_t (&end)[N])
+    {
+        Lit(u">");
+        Value(notes, false);
+        Lit(end);
+    }
+
+private:
+    // Names, numbers and dates of the longest item, with room to spare.
+    static constexpr std::size_t kItemRoom = 1024;
+
     static qsizetype Estimate(const ScheduleDatabase &db)
     {
         qsizetype n = 128;
@@ -105,32 +201,41 @@ private:
             n += 120 + c->name.size() + c->code.size() + c->url.size() + c->abbreviation.size() + c->notes.size();
         for (const Task *t : db.tasks)
             n += 100 + t->course.size() + t->type.size() + t->subject.size() + t->notes.size();
-        return n + n / 16;
+        return n + n / 16 + qsizetype(kItemRoom);
     }
 
-    char16_t *Begin() { return reinterpret_cast<char16_t *>(out_.data()); }
+    qsizetype Used() { return cursor_ - store_.Begin(); }
 
     void Room(std::size_t units)
     {
-        const qsizetype used = cursor_ - Begin();
-        if (std::size_t(out_.size() - used) >= units)
+        const qsizetype used = Used();
+        if (std::size_t(store_.Units() - used) >= units)
             return;
-        out_.resize(std::max(out_.size() * 2, used + qsizetype(units)));
-        cursor_ = Begin() + used;
+        store_.Resize(std::max(store_.Units() * 2, used + qsizetype(units)));
+        cursor_ = store_.Begin() + used;
     }
 
-    void Open(std::string_view name)
+    // The bytes up to units in the file's order, and to the sink unless it
+    // has failed before.
+    void Hand(qsizetype units)
     {
-        Ascii(" ");
-        Ascii(name);
-        Ascii("=\"");
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+        char16_t *const begin = store_.Begin();
+        qToLittleEndian<char16_t>(begin + handed_, units - handed_, begin + handed_);
+#endif
+        const qsizetype from = handed_ == 0 ? 0 : Store::kLead + 2 * handed_;
+        const qsizetype to = Store::kLead + 2 * units;
+        if (ok_)
+            ok_ = (*sink_)(store_.Bytes() + from, to - from);
+        handed_ = units;
     }
 
     void Value(const QString &value, bool attribute)
     {
         const char16_t *p = reinterpret_cast<const char16_t *>(value.constData());
         const char16_t *const end = p + value.size();
-        Room(std::size_t(value.size()) * 6); // "&quot;" is the longest escape
+        // "&quot;" is the longest escape; the item's own room stays after it.
+        Room(std::size_t(value.size()) * 6 + kItemRoom);
         for (; p != end; ++p) {
             p = CopyPlain(p, end, attribute);
             if (p == end)
@@ -141,13 +246,13 @@ private:
                 continue;
             }
             switch (c) {
-            case u'&': Put(u"&amp;"); break;
-            case u'<': Put(u"&lt;"); break;
-            case u'>': Put(u"&gt;"); break;
-            case u'"': Put(u"&quot;"); break;
-            case u'\r': Put(u"&#13;"); break;
-            case u'\n': Put(u"&#10;"); break;
-            case u'\t': Put(u"&#9;"); break;
+            case u'&': Lit(u"&amp;"); break;
+            case u'<': Lit(u"&lt;"); break;
+            case u'>': Lit(u"&gt;"); break;
+            case u'"': Lit(u"&quot;"); break;
+            case u'\r': Lit(u"&#13;"); break;
+            case u'\n': Lit(u"&#10;"); break;
+            case u'\t': Lit(u"&#9;"); break;
             default: // rare: the rest by the UTF-8 writer's own rules
                 return Replaced(QStringView(p, end), attribute);
             }
@@ -188,12 +293,6 @@ private:
         return p;
     }
 
-    template <std::size_t N> void Put(const char16_t (&escape)[N])
-    {
-        for (std::size_t i = 0; i + 1 < N; ++i)
-            *cursor_++ = escape[i];
-    }
-
     // The rest of a value that holds a unit the UTF-8 writer replaces,
     // through that writer, so that the result is the same. It starts after
     // a plain unit or an escape, so never inside a surrogate pair.
@@ -203,85 +302,154 @@ private:
         escaped_.clear();
         XmlSerializer::AppendEscaped(escaped_, utf8_.c_str(), attribute);
         const QString text = QString::fromUtf8(escaped_.data(), qsizetype(escaped_.size()));
-        Room(std::size_t(text.size()));
+        Room(std::size_t(text.size()) + kItemRoom);
         std::memcpy(cursor_, text.constData(), std::size_t(text.size()) * 2);
         cursor_ += text.size();
     }
 
-    QString out_;
+    Store store_;
     char16_t *cursor_ = nullptr;
+    const Sink *sink_;
+    qsizetype handed_ = 0; // units
+    bool ok_ = true;
     std::string utf8_, escaped_;
-    std::unordered_map<DateTime, std::string> dates_;
+    std::string colors_[8];
+    std::unique_ptr<DateSlot[]> dates_;
 };
 
-void Write(Writer &w, const Lecture &l)
+void Prefetch(const QString &s)
 {
-    w.Ascii("<lecture");
-    w.Text("course", l.course);
-    w.Text("location", l.location);
-    w.Text("annotation", l.annotation);
-    w.Number("weekday", l.weekday);
-    w.Number("start", l.start);
-    w.Number("end", l.end);
-    w.Number("color-index", l.colorIndex);
-    char color[16];
-    std::snprintf(color, sizeof color, "#%X", static_cast<unsigned>(LecturePalette::Entry(l.colorIndex)));
-    w.Plain("color", color);
-    w.Close("lecture", l.notes);
+    __builtin_prefetch(s.constData());
 }
 
-void Write(Writer &w, const Course &c)
+// The items and their texts lie scattered over the heap: each is fetched a
+// few items before it is written, so that the waits overlap.
+void Fetch(const Lecture &l)
 {
-    w.Ascii("<course");
-    w.Text("name", c.name);
-    w.Text("code", c.code);
-    w.Text("url", c.url);
-    w.Text("abbreviation", c.abbreviation);
-    w.Date("startDate", c.startDate);
-    w.Date("endDate", c.endDate);
-    w.Close("course", c.notes);
+    Prefetch(l.course);
+    Prefetch(l.location);
+    Prefetch(l.annotation);
+    Prefetch(l.notes);
+}
+void Fetch(const Course &c)
+{
+    Prefetch(c.name);
+    Prefetch(c.code);
+    Prefetch(c.url);
+    Prefetch(c.abbreviation);
+    Prefetch(c.notes);
+}
+void Fetch(const Task &t)
+{
+    Prefetch(t.course);
+    Prefetch(t.type);
+    Prefetch(t.subject);
+    Prefetch(t.notes);
 }
 
-void Write(Writer &w, const Task &t)
+template <class W> void Write(W &w, const Lecture &l)
 {
-    w.Ascii("<task");
-    w.Text("course", t.course);
-    w.Text("type", t.type);
-    w.Text("subject", t.subject);
-    w.Plain("completed", t.completed ? "true" : "false");
-    w.Date("dueDate", t.dueDate);
-    w.Close("task", t.notes);
+    w.Lit(u"<lecture");
+    w.Text(u" course=\"", l.course);
+    w.Text(u" location=\"", l.location);
+    w.Text(u" annotation=\"", l.annotation);
+    w.Number(u" weekday=\"", l.weekday);
+    w.Number(u" start=\"", l.start);
+    w.Number(u" end=\"", l.end);
+    w.Number(u" color-index=\"", l.colorIndex);
+    w.Color(u" color=\"", l.colorIndex);
+    w.Close(l.notes, u"</lecture>");
+}
+
+template <class W> void Write(W &w, const Course &c)
+{
+    w.Lit(u"<course");
+    w.Text(u" name=\"", c.name);
+    w.Text(u" code=\"", c.code);
+    w.Text(u" url=\"", c.url);
+    w.Text(u" abbreviation=\"", c.abbreviation);
+    w.Date(u" startDate=\"", c.startDate);
+    w.Date(u" endDate=\"", c.endDate);
+    w.Close(c.notes, u"</course>");
+}
+
+template <class W> void Write(W &w, const Task &t)
+{
+    w.Lit(u"<task");
+    w.Text(u" course=\"", t.course);
+    w.Text(u" type=\"", t.type);
+    w.Text(u" subject=\"", t.subject);
+    if (t.completed)
+        w.Lit(u" completed=\"true\"");
+    else
+        w.Lit(u" completed=\"false\"");
+    w.Date(u" dueDate=\"", t.dueDate);
+    w.Close(t.notes, u"</task>");
+}
+
+template <class W, class Item> void WriteEach(W &w, const std::vector<Item *> &items)
+{
+    constexpr std::size_t kItemAhead = 8, kTextAhead = 4;
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < std::min(n, kTextAhead); ++i)
+        Fetch(*items[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kItemAhead < n) {
+            // An item spans a few cache lines.
+            const char *item = reinterpret_cast<const char *>(items[i + kItemAhead]);
+            for (std::size_t line = 0; line < sizeof(Item); line += 64)
+                __builtin_prefetch(item + line);
+        }
+        if (i + kTextAhead < n)
+            Fetch(*items[i + kTextAhead]);
+        w.StartItem();
+        Write(w, *items[i]);
+    }
+}
+
+template <class W> void WriteDocument(W &w, const ScheduleDatabase &db)
+{
+    w.StartItem();
+    w.Lit(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><schedule generator=\"Quillow\"");
+    if (db.lectures.empty() && db.courses.empty() && db.tasks.empty()) {
+        w.Lit(u"/>");
+        return;
+    }
+    w.Lit(u">");
+    WriteEach(w, db.lectures);
+    WriteEach(w, db.courses);
+    WriteEach(w, db.tasks);
+    w.StartItem();
+    w.Lit(u"</schedule>");
 }
 
 } // namespace
 
 QString Text(const ScheduleDatabase &db)
 {
-    Writer w(db);
-    w.Ascii("<?xml version=\"1.0\" encoding=\"UTF-16\"?><schedule generator=\"Quillow\"");
-    if (db.lectures.empty() && db.courses.empty() && db.tasks.empty()) {
-        w.Ascii("/>");
-        return w.Take();
-    }
-    w.Ascii(">");
-    for (const Lecture *l : db.lectures)
-        Write(w, *l);
-    for (const Course *c : db.courses)
-        Write(w, *c);
-    for (const Task *t : db.tasks)
-        Write(w, *t);
-    w.Ascii("</schedule>");
+    Writer<StringStore> w(db, nullptr);
+    WriteDocument(w, db);
     return w.Take();
 }
 
 QByteArray FileBytes(const ScheduleDatabase &db)
 {
-    const QString text = Text(db);
-    QByteArray bytes(2 + 2 * text.size(), Qt::Uninitialized);
-    bytes[0] = '\xFF';
-    bytes[1] = '\xFE';
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
+    Writer<FileStore> w(db, nullptr);
+    WriteDocument(w, db);
+    QByteArray bytes = w.Take();
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    qToLittleEndian<char16_t>(bytes.constData() + 2, (bytes.size() - 2) / 2, bytes.data() + 2);
+#endif
     return bytes;
+}
+
+bool FileBytes(const ScheduleDatabase &db, const Sink &sink, QByteArray *bytes)
+{
+    Writer<FileStore> w(db, &sink);
+    WriteDocument(w, db);
+    const bool ok = w.Finish();
+    *bytes = w.Take();
+    return ok;
 }
 
 } // namespace ScheduleWriter

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class ScheduleDatabase;
 
 // The schedule document of a database written straight from its items, in
@@ -13,5 +15,12 @@ namespace ScheduleWriter {
 QString Text(const ScheduleDatabase &db);
 // The file form: UTF-16 little-endian with a byte-order mark.
 QByteArray FileBytes(const ScheduleDatabase &db);
+
+// Takes the file form piece by piece, in order; false stops the handing on.
+using Sink = std::function<bool(const char *data, qsizetype size)>;
+// The file form into *bytes, each finished piece of it handed to sink while
+// the rest is written, so that writing it out overlaps making it. False if
+// sink failed; *bytes is whole either way.
+bool FileBytes(const ScheduleDatabase &db, const Sink &sink, QByteArray *bytes);
 
 } // namespace ScheduleWriter
