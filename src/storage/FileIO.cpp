@@ -132,8 +132,12 @@ public:
     explicit DroppedFile(const QString &path)
     {
 #if defined(__linux__)
-        FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        // Only a regular file is opened at all: opening a device can act.
+        const QByteArray name = QFile::encodeName(path);
         struct stat st {};
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct statfs fs {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
             || ::fstatfs(fd.get(), &fs) != 0)
