@@ -300,8 +300,9 @@ QStringList FilesFromArguments(const QStringList &arguments)
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    Fonts::RegisterTahoma();
+    Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
+    fonts.Wait();
     InstallQtMessageHandler();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
