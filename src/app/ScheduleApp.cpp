@@ -316,6 +316,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     case SingleInstance::Outcome::Acquired:
         break;
     }
+    const ImagePluginPreload imagePlugins;
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });

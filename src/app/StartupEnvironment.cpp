@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -127,6 +128,16 @@ void ApplyZoom(int argc, char *argv[])
     const int zoom = ChooseZoom(ReadSetting(Setting::Zoom), screen);
     if (zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+}
+
+ImagePluginPreload::ImagePluginPreload()
+    : thread_([] { QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead(); })
+{
+}
+
+ImagePluginPreload::~ImagePluginPreload()
+{
+    thread_.join();
 }
 
 namespace {

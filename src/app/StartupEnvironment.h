@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <functional>
+#include <thread>
 
 class QWidget;
 
@@ -22,6 +23,22 @@ QSize PlatformScreenSize();
 // Sets QT_SCALE_FACTOR from ChooseZoom before the application object exists.
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
+
+// Loads the image format plugins on a thread of their own while the window
+// is made: the first image read asks every one of them whether it reads the
+// format, even PNG, which Qt reads itself, and loading them is most of what
+// the window's first icons cost. Made once the application object exists;
+// the destructor waits for the thread.
+class ImagePluginPreload {
+public:
+    ImagePluginPreload();
+    ~ImagePluginPreload();
+    ImagePluginPreload(const ImagePluginPreload &) = delete;
+    ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
 // "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,
