@@ -68,9 +68,10 @@ bool ScheduleApp::InitInstance()
         return false;
     BuildCatalogue();
     WireView();
-    StartReminders();
     frame_->show();
     frame_->repaint();
+    // Reminders put nothing in the window: they start once its first frame is up.
+    AfterFirstFrame(frame_.get(), [this] { StartReminders(); });
     return true;
 }
 

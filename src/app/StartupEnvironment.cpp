@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -138,6 +139,48 @@ ImagePluginPreload::ImagePluginPreload()
 ImagePluginPreload::~ImagePluginPreload()
 {
     thread_.join();
+}
+
+namespace {
+
+constexpr int kAfterFirstFrameLatestMs = 100;
+
+// The window's first exposure, then once that has been painted and
+// flushed, the work; or the work when time is up.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget *window, std::function<void()> work) : QObject(window), work_(std::move(work))
+    {
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+        QTimer::singleShot(kAfterFirstFrameLatestMs, this, [this] { Run(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (!work_)
+            return;
+        const std::function<void()> work = std::exchange(work_, nullptr);
+        deleteLater();
+        work();
+    }
+
+    std::function<void()> work_;
+};
+
+} // namespace
+
+void AfterFirstFrame(QWidget *window, std::function<void()> work)
+{
+    new FirstFrameWatch(window, std::move(work));
 }
 
 namespace {

@@ -40,6 +40,12 @@ private:
     std::thread thread_;
 };
 
+// Runs work once the first frame of window, just shown, is on screen, so
+// that what that frame does not show does not hold it up; 100 ms after the
+// call at the latest, should no frame come by then (a window mapped on
+// another desktop). Nothing runs if window goes first.
+void AfterFirstFrame(QWidget *window, std::function<void()> work);
+
 // For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
 // "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,
 // and quits. Without the variable nothing changes.
