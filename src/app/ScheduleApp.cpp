@@ -68,9 +68,10 @@ bool ScheduleApp::InitInstance()
         return false;
     BuildCatalogue();
     WireView();
-    StartReminders();
     frame_->show();
     frame_->repaint();
+    // Reminders put nothing in the window: they start once its first frame is up.
+    AfterFirstFrame(frame_.get(), [this] { StartReminders(); });
     return true;
 }
 
@@ -300,8 +301,9 @@ QStringList FilesFromArguments(const QStringList &arguments)
 int ScheduleApp::Run(int argc, char *argv[])
 {
     ApplyZoom(argc, argv);
-    Fonts::RegisterTahoma();
+    Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
+    fonts.Wait();
     InstallQtMessageHandler();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
@@ -315,6 +317,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     case SingleInstance::Outcome::Acquired:
         break;
     }
+    const ImagePluginPreload imagePlugins;
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });

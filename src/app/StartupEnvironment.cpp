@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -37,9 +39,12 @@ bool RunsOnX11()
 
 using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-Reply Property(xcb_connection_t *c, xcb_window_t root, const char *name, xcb_atom_t type, uint32_t length)
+// The root window's property named by the atom asked for; none when the
+// server has no such atom.
+Reply Property(xcb_connection_t *c, xcb_window_t root, xcb_intern_atom_cookie_t atomAsked, xcb_atom_t type,
+               uint32_t length)
 {
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, atomAsked, nullptr);
     if (!atom)
         return Reply(nullptr, &std::free);
     const xcb_atom_t id = atom->atom;
@@ -50,9 +55,8 @@ Reply Property(xcb_connection_t *c, xcb_window_t root, const char *name, xcb_ato
 }
 
 // Xft.dpi from the resource database, which Qt turns into a device pixel ratio.
-double XftDpi(xcb_connection_t *c, xcb_window_t root)
+double XftDpi(const Reply &reply)
 {
-    Reply reply = Property(c, root, "RESOURCE_MANAGER", XCB_ATOM_STRING, 16384);
     if (!reply)
         return 0;
     const QByteArray resources(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -97,14 +101,21 @@ QSize PlatformScreenSize()
         if (it.rem) {
             const xcb_window_t root = it.data->root;
             size = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
+            // Both asked before either answer is awaited: each answer is a
+            // round trip to the server. RESOURCE_MANAGER is one of the
+            // protocol's predefined atoms.
+            static const char kWorkArea[] = "_NET_WORKAREA";
+            const xcb_intern_atom_cookie_t workArea = xcb_intern_atom(c, 1, uint16_t(std::strlen(kWorkArea)), kWorkArea);
+            const xcb_get_property_cookie_t resources =
+                xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
             // The desktop's work area leaves out panels, as Qt's available geometry does.
-            if (Reply area = Property(c, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL, 4);
+            if (Reply area = Property(c, root, workArea, XCB_ATOM_CARDINAL, 4);
                 area && xcb_get_property_value_length(area.get()) >= 16) {
                 const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(area.get()));
                 if (v[2] > 0 && v[3] > 0)
                     size = size.boundedTo(QSize(int(v[2]), int(v[3])));
             }
-            if (const double dpi = XftDpi(c, root); dpi > 96)
+            if (const double dpi = XftDpi(Reply(xcb_get_property_reply(c, resources, nullptr), &std::free)); dpi > 96)
                 size = QSize(int(size.width() * 96 / dpi), int(size.height() * 96 / dpi));
         }
     }
@@ -127,6 +138,58 @@ void ApplyZoom(int argc, char *argv[])
     const int zoom = ChooseZoom(ReadSetting(Setting::Zoom), screen);
     if (zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+}
+
+ImagePluginPreload::ImagePluginPreload()
+    : thread_([] { QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead(); })
+{
+}
+
+ImagePluginPreload::~ImagePluginPreload()
+{
+    thread_.join();
+}
+
+namespace {
+
+constexpr int kAfterFirstFrameLatestMs = 100;
+
+// The window's first exposure, then once that has been painted and
+// flushed, the work; or the work when time is up.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget *window, std::function<void()> work) : QObject(window), work_(std::move(work))
+    {
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+        QTimer::singleShot(kAfterFirstFrameLatestMs, this, [this] { Run(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (!work_)
+            return;
+        const std::function<void()> work = std::exchange(work_, nullptr);
+        deleteLater();
+        work();
+    }
+
+    std::function<void()> work_;
+};
+
+} // namespace
+
+void AfterFirstFrame(QWidget *window, std::function<void()> work)
+{
+    new FirstFrameWatch(window, std::move(work));
 }
 
 namespace {

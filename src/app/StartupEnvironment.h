@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <functional>
+#include <thread>
 
 class QWidget;
 
@@ -22,6 +23,28 @@ QSize PlatformScreenSize();
 // Sets QT_SCALE_FACTOR from ChooseZoom before the application object exists.
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
+
+// Loads the image format plugins on a thread of their own while the window
+// is made: the first image read asks every one of them whether it reads the
+// format, even PNG, which Qt reads itself, and loading them is most of what
+// the window's first icons cost. Made once the application object exists;
+// the destructor waits for the thread.
+class ImagePluginPreload {
+public:
+    ImagePluginPreload();
+    ~ImagePluginPreload();
+    ImagePluginPreload(const ImagePluginPreload &) = delete;
+    ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;
+
+private:
+    std::thread thread_;
+};
+
+// Runs work once the first frame of window, just shown, is on screen, so
+// that what that frame does not show does not hold it up; 100 ms after the
+// call at the latest, should no frame come by then (a window mapped on
+// another desktop). Nothing runs if window goes first.
+void AfterFirstFrame(QWidget *window, std::function<void()> work);
 
 // For the start-up benchmark: with QUILLOW_REPORT_FIRST_FRAME set, prints
 // "first-frame <CLOCK_MONOTONIC ns> <width>x<height>" (device pixels) once the first frame of the window that window() returns is on screen,

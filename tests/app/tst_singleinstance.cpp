@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -267,6 +270,102 @@ private slots:
             QCOMPARE(FirstLine(shown[0].text).left(30), LoadString(IDS_ERR_LOCK_FAILED).left(30));
             QCOMPARE(shown[0].icon, MsgIcon::Stop);
         }
+    }
+
+    // The socket is reachable by this user only, appears whole (no folder it
+    // was made in is left behind), and goes with the copy; a data folder
+    // whose socket path would be too long gets one in the temporary folder.
+    void socketIsPrivateAndGoesWithTheCopy_data()
+    {
+        QTest::addColumn<bool>("longFolder");
+        QTest::newRow("beside the lock") << false;
+        QTest::newRow("long folder") << true;
+    }
+    void socketIsPrivateAndGoesWithTheCopy()
+    {
+        QFETCH(bool, longFolder);
+        QTemporaryDir data;
+        const QString folder = longFolder ? data.filePath(QString(120, u'f')) : data.path();
+        Seams::Messages messages;
+        QString socketPath;
+        {
+            SingleInstance first(folder);
+            QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+            QCOMPARE(first.ServerName().startsWith(u'/'), !longFolder);
+            socketPath = longFolder ? QDir::tempPath() + u'/' + first.ServerName() : first.ServerName();
+            struct stat info{};
+            QCOMPARE(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
+            QVERIFY(S_ISSOCK(info.st_mode));
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList() << QStringLiteral("Quillow.lock") << (longFolder ? QStringList() : QStringList{"Quillow.socket"}));
+            SingleInstance second(folder);
+            QCOMPARE(second.Acquire(), SingleInstance::Outcome::Raised);
+        }
+        QVERIFY(!QFile::exists(socketPath));
+        QVERIFY(messages.Take().isEmpty());
+    }
+
+    // The request is plain lines on a local stream socket: a running copy
+    // that listens with Qt's local server is raised, and a later start that
+    // writes with Qt's local socket, in pieces, is answered.
+    void speaksTheLineProtocol()
+    {
+        QTemporaryDir data;
+        Seams::Messages messages;
+        {
+            SingleInstance later(data.path());
+            QLocalServer running;
+            QLocalServer::removeServer(later.ServerName());
+            QVERIFY(running.listen(later.ServerName()));
+            QByteArray request;
+            connect(&running, &QLocalServer::newConnection, &running, [&] {
+                QLocalSocket *peer = running.nextPendingConnection();
+                connect(peer, &QLocalSocket::readyRead, peer, [&request, peer] {
+                    request += peer->readAll();
+                    if (request.endsWith("raise\n"))
+                        peer->write("raised\n");
+                });
+            });
+            QLockFile held(later.LockPath());
+            QVERIFY(held.tryLock(0));
+            later.SetFilesToHand({QStringLiteral("/a b/c.xml")});
+            QCOMPARE(later.Acquire(), SingleInstance::Outcome::Raised);
+            QCOMPARE(request, QByteArray("open %2Fa%20b%2Fc.xml\nraise\n"));
+        }
+        SingleInstance first(data.path());
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+        QSignalSpy handed(&first, &SingleInstance::filesHanded);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QLocalSocket later;
+        later.connectToServer(first.ServerName());
+        QVERIFY(later.waitForConnected(5000));
+        later.write("open %2Fx");
+        later.flush();
+        QTest::qWait(50);
+        later.write(".ics\nunknown\nraise\n");
+        QTRY_VERIFY(later.canReadLine());
+        QCOMPARE(later.readLine(), QByteArray("raised\n"));
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed[0][0].toStringList(), QStringList{"/x.ics"});
+        QVERIFY(messages.Take().isEmpty());
+    }
+
+    // A connection that sends more than a request can hold without ending a
+    // line is not one of ours: it is closed, and nothing is raised.
+    void oversizedRequestIsCutOff()
+    {
+        QTemporaryDir data;
+        SingleInstance first(data.path());
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QLocalSocket peer;
+        peer.connectToServer(first.ServerName());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(QByteArray(70000, 'x'));
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(raised.size(), 0);
     }
 };
 

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -86,6 +90,51 @@ private slots:
         QFETCH(QSize, screen);
         QFETCH(int, expected);
         QCOMPARE(ChooseZoom(stored, screen), expected);
+    }
+
+    // The desktop's work area bounds the screen, and an Xft.dpi above 96 in
+    // the resource database makes it that much smaller in logical pixels.
+    void screenLeavesOutPanelsAndScales_data()
+    {
+        QTest::addColumn<QList<uint>>("workArea"); // x, y, width, height; empty: none
+        QTest::addColumn<QByteArray>("resources");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("bare screen") << QList<uint>{} << QByteArray() << QSize(1280, 1024);
+        QTest::newRow("panel") << QList<uint>{0, 0, 1280, 984} << QByteArray() << QSize(1280, 984);
+        QTest::newRow("192 dpi") << QList<uint>{} << QByteArray("Xft.antialias:\t1\nXft.dpi:\t192\n") << QSize(640, 512);
+        QTest::newRow("panel, 120 dpi") << QList<uint>{0, 0, 1200, 1000} << QByteArray("Xft.dpi: 120\n") << QSize(960, 800);
+        QTest::newRow("96 dpi") << QList<uint>{} << QByteArray("Xft.dpi:\t96\n") << QSize(1280, 1024);
+    }
+    void screenLeavesOutPanelsAndScales()
+    {
+        QFETCH(QList<uint>, workArea);
+        QFETCH(QByteArray, resources);
+        QFETCH(QSize, expected);
+        Xvfb x(QSize(1280, 1024));
+        QVERIFY(!x.Display().isEmpty());
+        // Properties go with their client once the server resets: this one stays connected.
+        xcb_connection_t *c = xcb_connect(x.Display().toLatin1().constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (!workArea.isEmpty()) {
+            const char name[] = "_NET_WORKAREA";
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+            QVERIFY(atom);
+            const std::array<uint32_t, 4> v = {workArea[0], workArea[1], workArea[2], workArea[3]};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 4, v.data());
+            std::free(atom);
+        }
+        if (!resources.isEmpty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                                uint32_t(resources.size()), resources.constData());
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the server has them now
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", x.Display().toLatin1());
+        const QSize size = PlatformScreenSize();
+        qputenv("QT_QPA_PLATFORM", platform);
+        xcb_disconnect(c);
+        QCOMPARE(size, expected);
     }
 
     // The screen is read from the X server without an application object, and

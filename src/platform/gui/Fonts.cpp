@@ -1,6 +1,8 @@
 #include "platform/gui/Fonts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
@@ -54,6 +56,22 @@ CellMetrics MetricsOf(const QString &family)
     return metrics;
 }
 
+// Whether a plugin that the application object loads while it is made could
+// run code of its own that reads fonts: a platform theme (GTK's reads them
+// through Pango) or a style. Qt's own look reads none there.
+bool PluginsMayReadFonts()
+{
+    QStringList roots = {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    roots += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    if (const QFileInfo self(QStringLiteral("/proc/self/exe")); self.exists())
+        roots << self.canonicalPath(); // Qt looks beside the program too
+    for (const QString &root : roots)
+        for (const char *kind : {"/platformthemes", "/styles"})
+            if (!QDir(root + QLatin1String(kind)).entryList(QDir::Files).isEmpty())
+                return true;
+    return false;
+}
+
 int CellOf(const QString &family, int pixelSize)
 {
     const CellMetrics m = MetricsOf(family);
@@ -69,6 +87,25 @@ void RegisterTahoma()
     static const char kTahomaPath[] = "/usr/share/wine/fonts/tahoma.ttf";
     if (QFile::exists(QString::fromLatin1(kTahomaPath)))
         FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(kTahomaPath));
+}
+
+TahomaRegistration::TahomaRegistration()
+{
+    if (PluginsMayReadFonts())
+        RegisterTahoma();
+    else
+        thread_ = std::thread(&RegisterTahoma);
+}
+
+TahomaRegistration::~TahomaRegistration()
+{
+    Wait();
+}
+
+void TahomaRegistration::Wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 int PixelSizeForCellHeight(const QString &family, int cellHeight)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QString>
+#include <thread>
 
 // Fonts by the sizes the layouts give. A "cell height" of N pixels is the
 // font's ascent plus descent, so its em is smaller; a "character height" is
@@ -11,6 +12,24 @@ namespace Fonts {
 // fontconfig; before the application object exists, so that Qt lists it in
 // the one font scan it makes anyway.
 void RegisterTahoma();
+
+// RegisterTahoma on a thread of its own, with the fontconfig set-up that the
+// first text pays for anyway, while the application object connects to the
+// display. Made before the application object; Wait() before anything can
+// ask for a font (the destructor waits too). Where a platform theme or style
+// plugin could ask fontconfig for fonts while the application object is made,
+// it registers at once, as RegisterTahoma does.
+class TahomaRegistration {
+public:
+    TahomaRegistration();
+    ~TahomaRegistration();
+    TahomaRegistration(const TahomaRegistration &) = delete;
+    TahomaRegistration &operator=(const TahomaRegistration &) = delete;
+    void Wait();
+
+private:
+    std::thread thread_;
+};
 
 struct Style {
     int weight = 400;     // 400 normal, 700 bold

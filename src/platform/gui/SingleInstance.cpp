@@ -9,16 +9,19 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 struct LockHolder {
@@ -41,6 +44,48 @@ const char kOpen[] = "open ";
 constexpr qint64 kMaxRequestLine = 64 * 1024;
 constexpr int kMaxHandedFiles = 100;
 constexpr qint64 kMaxLockContent = 4096;
+constexpr int kListenBacklog = 50;
+constexpr int kConnectRetryMs = 20;
+
+// The address of a socket at path; false when the path does not fit.
+bool SocketAddress(const QByteArray &path, sockaddr_un *address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Reads what the socket has now onto buffer; false once the other side has
+// gone (end of stream or an error).
+bool ReadAvailable(int fd, QByteArray *buffer)
+{
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            buffer->append(chunk, qsizetype(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// The first line of buffer, taken off it: up to and with its line feed, at
+// most maxSize bytes of it; empty when buffer holds no whole line.
+QByteArray TakeLine(QByteArray *buffer, qsizetype maxSize)
+{
+    const qsizetype end = buffer->indexOf('\n');
+    if (end < 0)
+        return QByteArray();
+    const qsizetype take = std::min(end + 1, maxSize);
+    QByteArray line = buffer->left(take);
+    buffer->remove(0, take);
+    return line;
+}
 
 // The text of id with each "%s" filled by the next argument, in order.
 QString Fill(int id, const QStringList &args)
@@ -133,8 +178,18 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent) : QOb
     folder_ = canonical.isEmpty() ? QDir::cleanPath(QDir(dataFolder).absolutePath()) : canonical;
 }
 
+// A later start's connection: the bytes it sent that are no whole line yet,
+// and the files of its request.
+struct SingleInstance::Peer {
+    int fd = -1;
+    QSocketNotifier *notifier = nullptr;
+    QByteArray buffer;
+    QStringList files;
+};
+
 SingleInstance::~SingleInstance()
 {
+    StopListening(); // while the lock is held, so that the socket removed is ours
     ReleaseLock(true);
 }
 
@@ -151,6 +206,12 @@ QString SingleInstance::ServerName() const
     // Too long for a socket path: a name in the temporary folder that only this data folder gives.
     const QByteArray hash = QCryptographicHash::hash(folder_.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("Quillow-") + QString::fromLatin1(hash.left(24));
+}
+
+QString SingleInstance::SocketPath() const
+{
+    const QString name = ServerName();
+    return name.startsWith(u'/') ? name : QDir::cleanPath(QDir::tempPath()) + u'/' + name;
 }
 
 SingleInstance::Outcome SingleInstance::Acquire()
@@ -288,68 +349,187 @@ SingleInstance::Outcome SingleInstance::LockUnwritable()
     return Outcome::Acquired;
 }
 
+// A local socket that only this user can reach. It is made in a private
+// folder beside its place and moved there once it is owner-only, so that no
+// one can connect to it before.
 void SingleInstance::Listen()
 {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(ServerName()); // left behind by a copy that crashed: we hold the lock
-    if (!server_->listen(ServerName()))
+    const QByteArray path = QFile::encodeName(SocketPath());
+    ::unlink(path.constData()); // left behind by a copy that crashed: we hold the lock
+    QByteArray folder = path.left(path.lastIndexOf('/') + 1) + ".XXXXXX";
+    if (!::mkdtemp(folder.data()))
         return; // later starts then find no one to raise and say so
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = server_->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, this, [this, peer] { pending_.remove(peer); });
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { ReadRequest(peer); });
+    const QByteArray made = folder + "/s";
+    sockaddr_un address;
+    const int fd = SocketAddress(made, &address) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+    const bool listening = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                           && ::listen(fd, kListenBacklog) == 0 && ::chmod(made.constData(), S_IRWXU) == 0
+                           && ::rename(made.constData(), path.constData()) == 0;
+    if (!listening) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(made.constData());
+    }
+    ::rmdir(folder.constData());
+    if (!listening)
+        return;
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
+}
+
+void SingleInstance::StopListening()
+{
+    while (!peers_.empty())
+        Drop(peers_.back().get());
+    if (listenFd_ < 0)
+        return;
+    delete listener_;
+    listener_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    ::unlink(QFile::encodeName(SocketPath()).constData());
+}
+
+void SingleInstance::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
         }
-    });
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        Peer *p = peer.get();
+        connect(peer->notifier, &QSocketNotifier::activated, this, [this, p] { ReadRequest(p); });
+        peers_.push_back(std::move(peer));
+    }
+}
+
+// Closes a later start's connection.
+void SingleInstance::Drop(Peer *peer)
+{
+    const auto it = std::find_if(peers_.begin(), peers_.end(), [peer](const auto &p) { return p.get() == peer; });
+    if (it == peers_.end())
+        return;
+    // It may be the notifier whose signal is being delivered.
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    ::close(peer->fd);
+    peers_.erase(it);
 }
 
 // A later start's lines: "open <percent-encoded path>" for each file, then
 // "raise". Anything else is ignored; a request is bounded in size.
-void SingleInstance::ReadRequest(QLocalSocket *peer)
+void SingleInstance::ReadRequest(Peer *peer)
 {
-    QStringList &files = pending_[peer];
-    while (peer->canReadLine()) {
-        const QByteArray line = peer->readLine(kMaxRequestLine).trimmed();
-        if (line.startsWith(kOpen) && files.size() < kMaxHandedFiles) {
-            files << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(int(qstrlen(kOpen)))));
+    const bool gone = !ReadAvailable(peer->fd, &peer->buffer);
+    for (QByteArray line; !(line = TakeLine(&peer->buffer, kMaxRequestLine)).isEmpty();) {
+        line = line.trimmed();
+        if (line.startsWith(kOpen) && peer->files.size() < kMaxHandedFiles) {
+            peer->files << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(int(qstrlen(kOpen)))));
         } else if (line + '\n' == kRaise) {
-            const QStringList handed = pending_.take(peer);
+            const QStringList handed = std::exchange(peer->files, QStringList());
             emit raiseRequested();
             if (!handed.isEmpty())
                 emit filesHanded(handed);
-            peer->write(kRaised);
-            peer->flush();
+            ::send(peer->fd, kRaised, qstrlen(kRaised), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (gone)
+                Drop(peer);
             return;
         }
     }
-    if (peer->bytesAvailable() > kMaxRequestLine)
-        peer->abort(); // not one of ours
+    if (gone || peer->buffer.size() > kMaxRequestLine) // gone, or not one of ours
+        Drop(peer);
 }
 
 // Asks the running copy to come forward and waits for its answer while
 // events go on, so that a copy that hangs is told apart from one that answers.
 bool SingleInstance::NotifyRunning() const
 {
-    QLocalSocket socket;
-    QEventLoop loop;
-    bool answered = false;
-    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        if (socket.canReadLine() && socket.readLine() == kRaised) {
-            answered = true;
-            loop.quit();
-        }
-    });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(answerTimeoutMs_, &loop, &QEventLoop::quit);
-    socket.connectToServer(ServerName());
-    if (socket.state() == QLocalSocket::UnconnectedState)
+    sockaddr_un address;
+    if (!SocketAddress(QFile::encodeName(SocketPath()), &address))
         return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const auto tryConnect = [fd, &address] {
+        return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EISCONN;
+    };
+    bool connected = tryConnect();
+    if (!connected && errno != EAGAIN) { // no one listens there
+        ::close(fd);
+        return false;
+    }
+    QByteArray request;
     for (const QString &path : filesToHand_)
-        socket.write(kOpen + path.toUtf8().toPercentEncoding() + '\n');
-    socket.write(kRaise);
-    loop.exec();
-    socket.abort();
+        request += kOpen + path.toUtf8().toPercentEncoding() + '\n';
+    request += kRaise;
+
+    bool answered = false;
+    {
+        QEventLoop loop;
+        bool done = false;
+        const auto finish = [&] {
+            done = true;
+            loop.quit();
+        };
+        QSocketNotifier readable(fd, QSocketNotifier::Read);
+        QSocketNotifier writable(fd, QSocketNotifier::Write);
+        QTimer retry; // a listener whose queue is full takes the connection later
+        QByteArray reply;
+        const auto sendSome = [&] {
+            while (!request.isEmpty()) {
+                const ssize_t n = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+                if (n > 0)
+                    request.remove(0, qsizetype(n));
+                else if (n < 0 && errno == EINTR)
+                    continue;
+                else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                else
+                    return finish(); // the running copy has gone
+            }
+            writable.setEnabled(!request.isEmpty());
+        };
+        const auto start = [&] {
+            readable.setEnabled(true);
+            sendSome();
+        };
+        connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+            const bool gone = !ReadAvailable(fd, &reply);
+            // One line for each arrival, as a line reader takes them.
+            if (reply.contains('\n') && TakeLine(&reply, reply.size()) == kRaised) {
+                answered = true;
+                finish();
+            } else if (gone) {
+                finish();
+            }
+        });
+        connect(&writable, &QSocketNotifier::activated, &loop, sendSome);
+        connect(&retry, &QTimer::timeout, &loop, [&] {
+            if (tryConnect()) {
+                retry.stop();
+                start();
+            } else if (errno != EAGAIN) {
+                finish();
+            }
+        });
+        QTimer::singleShot(answerTimeoutMs_, &loop, finish);
+        readable.setEnabled(false);
+        writable.setEnabled(false);
+        if (connected)
+            start();
+        else
+            retry.start(kConnectRetryMs);
+        if (!done)
+            loop.exec();
+        readable.setEnabled(false);
+        writable.setEnabled(false);
+    }
+    ::close(fd);
     return answered;
 }

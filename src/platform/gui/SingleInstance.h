@@ -4,10 +4,10 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 struct LockHolder;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One running copy per data folder, whatever the login: the first start
 // holds a lock file in the folder and listens on a socket beside it; a later
@@ -35,6 +35,7 @@ public:
     Outcome Acquire();
 
     QString LockPath() const;
+    // The socket's name: a path, or a name in the temporary folder.
     QString ServerName() const;
     // How long a later start waits for the running copy to answer.
     void SetAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
@@ -55,15 +56,21 @@ private:
     Outcome LockFailed() const;
     void ReleaseLock(bool removeFile);
     Outcome LockUnwritable();
+    struct Peer;
+    QString SocketPath() const;
     void Listen();
+    void StopListening();
+    void Accept();
+    void ReadRequest(Peer *peer);
+    void Drop(Peer *peer);
     bool NotifyRunning() const;
-    void ReadRequest(QLocalSocket *peer);
 
     QString folder_;
     int lockFd_ = -1;                  // the lock file while this copy holds it
     std::unique_ptr<QLockFile> lock_; // where the file system takes no flock
-    QLocalServer *server_ = nullptr;
+    int listenFd_ = -1; // the socket later starts ask, while this copy runs
+    QSocketNotifier *listener_ = nullptr;
+    std::vector<std::unique_ptr<Peer>> peers_; // later starts connected now
     int answerTimeoutMs_ = 5000;
     QStringList filesToHand_;
-    QHash<QLocalSocket *, QStringList> pending_; // files of requests not yet complete
 };
