@@ -8,11 +8,15 @@
 #include "platform/MessageBox.h"
 #include "res/StringIds.h"
 #include "storage/ParallelLoad.h"
+#include "storage/StoredDatabase.h"
 #include "storage/xml/ItemXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 #include <pugixml.hpp>
 
@@ -79,6 +83,207 @@ template <class T> void DropEmpty(std::vector<T *> &list)
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
+
+// Parts of a large document: runs of root children, each parsed as a
+// fragment of its own and read into items while the main thread checks the
+// text that follows it. Reading a part needs nothing outside it: pugixml
+// reads an element from its own text only, and the items come from the
+// root's child elements alone.
+constexpr std::size_t kChildrenPerPart = 1024;
+// Below this the threads would cost more than they save.
+constexpr std::size_t kThreadedBytes = std::size_t(1) << 20;
+
+struct PartItems {
+    std::vector<Lecture *> lectures;
+    std::vector<Course *> courses;
+    std::vector<Task *> tasks;
+    bool failed = false; // pugixml refused the part
+    std::exception_ptr exception;
+};
+
+template <class T> void Append(std::vector<T *> &to, std::vector<T *> &from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+    from.clear();
+}
+
+template <class T> void DeleteAll(std::vector<T *> &items)
+{
+    for (T *item : items)
+        delete item;
+    items.clear();
+}
+
+template <class T> void ReadInto(ScheduleDatabase &db, ItemReader &reader, const pugi::xml_node &element,
+                                 std::vector<T *> &list)
+{
+    auto item = std::make_unique<T>(&db);
+    reader.Read(*item, element);
+    list.push_back(item.get());
+    item.release();
+}
+
+class PartLoader final : public WellFormed::Observer {
+public:
+    PartLoader(ScheduleDatabase &db, char *text, std::size_t size, std::size_t childrenPerPart)
+        : db_(db), text_(text), childrenPerPart_(childrenPerPart ? childrenPerPart : kChildrenPerPart),
+          threaded_(size >= kThreadedBytes)
+    {
+        // Every part has at least one child of four bytes or more ("<a/>"):
+        // the places never move while the workers read them.
+        const std::size_t capacity = size / (4 * childrenPerPart_) + 3;
+        starts_.reserve(capacity);
+        parts_.reserve(capacity);
+    }
+    ~PartLoader()
+    {
+        Finish();
+        for (PartItems &part : parts_) {
+            DeleteAll(part.lectures);
+            DeleteAll(part.courses);
+            DeleteAll(part.tasks);
+        }
+    }
+
+    void DocumentType() override { chunked_ = false; }
+
+    void RootChild(const char *start, std::string_view rootName) override
+    {
+        if (children_++ == 0)
+            chunked_ = chunked_ && rootName == "schedule"; // another program's XML is refused anyway
+        if (!chunked_ || (children_ - 1) % childrenPerPart_ != 0)
+            return;
+        starts_.push_back(text_ + (start - text_));
+        if (starts_.size() >= 2)
+            Publish();
+    }
+
+    void RootEnd(const char *start) override
+    {
+        if (!chunked_ || starts_.empty())
+            return;
+        rootEnd_ = start;
+        starts_.push_back(text_ + (start - text_));
+        Publish();
+    }
+
+    // After a passed check: whether the document was read in parts.
+    bool Chunked() const { return chunked_ && rootEnd_; }
+    const char *FirstChild() const { return starts_.front(); }
+    const char *RootEndTag() const { return rootEnd_; }
+
+    // Stops handing out parts; with abandon, those not yet read are skipped.
+    void Finish(bool abandon = false)
+    {
+        if (abandon)
+            abandon_.store(true, std::memory_order_relaxed);
+        state_.fetch_or(kDone, std::memory_order_release);
+        state_.notify_all();
+        if (workers_) {
+            ReadParts();
+            workers_->Wait();
+            workers_.reset();
+        }
+    }
+
+    // Reads the parts left on this thread, then waits for the workers: the
+    // items in the lists in document order, or false when pugixml refused a part.
+    bool Complete()
+    {
+        Finish();
+        ReadParts();
+        std::size_t counts[3] = {db_.lectures.size(), db_.courses.size(), db_.tasks.size()};
+        for (const PartItems &part : parts_) {
+            if (part.exception)
+                std::rethrow_exception(part.exception);
+            if (part.failed)
+                return false;
+            counts[0] += part.lectures.size();
+            counts[1] += part.courses.size();
+            counts[2] += part.tasks.size();
+        }
+        db_.lectures.reserve(counts[0]);
+        db_.courses.reserve(counts[1]);
+        db_.tasks.reserve(counts[2]);
+        for (PartItems &part : parts_) {
+            Append(db_.lectures, part.lectures);
+            Append(db_.courses, part.courses);
+            Append(db_.tasks, part.tasks);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kDone = std::size_t(1) << (sizeof(std::size_t) * 8 - 1);
+
+    void Publish()
+    {
+        parts_.emplace_back();
+        state_.store(parts_.size(), std::memory_order_release);
+        state_.notify_all();
+        if (threaded_ && !workers_)
+            workers_.emplace(kMaxRunThreads - 1, [this](std::size_t) { ReadParts(); }, kMaxRunThreads);
+    }
+
+    // Takes the next part as soon as it is published, until no more come.
+    void ReadParts()
+    {
+        ItemReader reader;
+        for (;;) {
+            const std::size_t part = next_.fetch_add(1, std::memory_order_relaxed);
+            std::size_t state = state_.load(std::memory_order_acquire);
+            while ((state & ~kDone) <= part && !(state & kDone)) {
+                state_.wait(state, std::memory_order_acquire);
+                state = state_.load(std::memory_order_acquire);
+            }
+            if ((state & ~kDone) <= part || abandon_.load(std::memory_order_relaxed))
+                return;
+            try {
+                ReadPart(reader, part);
+            } catch (...) {
+                parts_[part].exception = std::current_exception();
+            }
+        }
+    }
+
+    void ReadPart(ItemReader &reader, std::size_t index)
+    {
+        PartItems &part = parts_[index];
+        char *begin = starts_[index];
+        const auto length = static_cast<std::size_t>(starts_[index + 1] - begin);
+        pugi::xml_document fragment;
+        if (!fragment.load_buffer_inplace(begin, length, pugi::parse_default | pugi::parse_fragment,
+                                          pugi::encoding_utf8)) {
+            part.failed = true;
+            return;
+        }
+        for (pugi::xml_node child = fragment.first_child(); child; child = child.next_sibling()) {
+            switch (KindOf(child)) {
+            case kLecture: ReadInto(db_, reader, child, part.lectures); break;
+            case kCourse: ReadInto(db_, reader, child, part.courses); break;
+            case kTask: ReadInto(db_, reader, child, part.tasks); break;
+            case kOther: break;
+            }
+        }
+    }
+
+    ScheduleDatabase &db_;
+    char *text_;
+    const std::size_t childrenPerPart_;
+    const bool threaded_;
+    bool chunked_ = true;
+    std::size_t children_ = 0;
+    const char *rootEnd_ = nullptr;
+    // Part i is the text from starts_[i] to starts_[i + 1].
+    std::vector<char *> starts_;
+    std::vector<PartItems> parts_;
+    // Parts published, with kDone once no more come.
+    std::atomic<std::size_t> state_{0};
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> abandon_{false};
+    std::optional<BackgroundFor> workers_;
+};
+
 } // namespace
 
 HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &document)
@@ -123,6 +328,41 @@ HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &doc
         }
     }
     return S_OK;
+}
+
+TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, WellFormed::Declared declared,
+                          std::size_t childrenPerPart)
+{
+    PartLoader parts(db, utf8, size, childrenPerPart);
+    if (!WellFormed::Check(std::string_view(utf8, size), declared, &parts)) {
+        parts.Finish(true);
+        return TextLoad::NotWellFormed;
+    }
+    if (!parts.Chunked()) {
+        parts.Finish();
+        pugi::xml_document document;
+        if (!document.load_buffer_inplace(utf8, size, pugi::parse_default, pugi::encoding_utf8))
+            return TextLoad::NotWellFormed;
+        if (!IsScheduleDocument(document))
+            return TextLoad::NotSchedule;
+        LoadScheduleDocument(db, document);
+        return TextLoad::Loaded;
+    }
+    // The document without the root's children: what pugixml makes of the
+    // prolog, the root's start tag and what follows the root.
+    const char *const end = utf8 + size;
+    std::string outline(static_cast<const char *>(utf8), parts.FirstChild());
+    outline.append(parts.RootEndTag(), end);
+    pugi::xml_document document;
+    if (!document.load_buffer_inplace(outline.data(), outline.size(), pugi::parse_default, pugi::encoding_utf8)) {
+        parts.Finish(true);
+        return TextLoad::NotWellFormed;
+    }
+    if (!IsScheduleDocument(document)) {
+        parts.Finish(true);
+        return TextLoad::NotSchedule;
+    }
+    return parts.Complete() ? TextLoad::Loaded : TextLoad::NotWellFormed;
 }
 
 std::unique_ptr<pugi::xml_document> BuildScheduleDocument(ScheduleDatabase &db, HRESULT *result)

@@ -1,5 +1,6 @@
 #include "storage/xml/XmlDocumentIO.h"
 
+#include "storage/xml/DatabaseXml.h"
 #include "storage/xml/WellFormed.h"
 #include "storage/xml/XmlSerializer.h"
 
@@ -20,18 +21,18 @@ constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 // in place and take it over.
 class Utf8Buffer {
 public:
-    explicit Utf8Buffer(std::size_t capacity)
-        : data_(static_cast<char *>(pugi::get_memory_allocation_function()(capacity + 1)))
-    {
-    }
-    ~Utf8Buffer()
-    {
-        if (data_)
-            pugi::get_memory_deallocation_function()(data_);
-    }
+    Utf8Buffer() = default;
+    explicit Utf8Buffer(std::size_t capacity) { Allocate(capacity); }
+    ~Utf8Buffer() { Free(); }
     Utf8Buffer(const Utf8Buffer &) = delete;
     Utf8Buffer &operator=(const Utf8Buffer &) = delete;
 
+    void Allocate(std::size_t capacity)
+    {
+        Free();
+        data_ = static_cast<char *>(pugi::get_memory_allocation_function()(capacity + 1));
+        size_ = 0;
+    }
     char *data() { return data_; }
     std::size_t size() const { return size_; }
     void SetSize(std::size_t size) { size_ = size; }
@@ -44,7 +45,14 @@ public:
     }
 
 private:
-    char *data_;
+    void Free()
+    {
+        if (data_)
+            pugi::get_memory_deallocation_function()(data_);
+        data_ = nullptr;
+    }
+
+    char *data_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -97,8 +105,9 @@ void Drop(QByteArray *owned)
         *owned = QByteArray();
 }
 
-bool ParseUtf16Bytes(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endian order,
-                     pugi::xml_document &document)
+// The UTF-8 form of a document's bytes and the encoding they claim to be in;
+// false when they are in none that this reader knows, or broken in theirs.
+bool Utf16ToUtf8(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endian order, Utf8Buffer &utf8)
 {
     if (bytes.size() % 2 != 0)
         return false; // a cut-off character
@@ -120,12 +129,12 @@ bool ParseUtf16Bytes(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endia
         }
         text = swapped;
     }
-    Utf8Buffer utf8(static_cast<std::size_t>(units) * 3);
+    utf8.Allocate(static_cast<std::size_t>(units) * 3);
     if (!FromUtf16(text, utf8))
         return false;
     swapped = QString();
     Drop(owned);
-    return ParseChecked(utf8, WellFormed::Declared::Utf16, document);
+    return true;
 }
 
 bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> candidates)
@@ -141,7 +150,7 @@ bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> 
 }
 
 // UTF-8, or the 8-bit encodings that other writers name in their declaration.
-bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
+bool EightBitToUtf8(const QByteArray &bytes, QByteArray *owned, Utf8Buffer &utf8, WellFormed::Declared *declared)
 {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
@@ -149,13 +158,14 @@ bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_documen
     const std::string_view view(body.data(), static_cast<std::size_t>(body.size()));
     const std::string_view encoding = WellFormed::DeclaredEncoding(view);
     if (encoding.empty() || EqualsLower(encoding, {"utf-8", "utf8"})) {
-        Utf8Buffer utf8(view.size());
+        utf8.Allocate(view.size());
         if (!utf8.data())
             return false;
         std::memcpy(utf8.data(), view.data(), view.size());
         utf8.SetSize(view.size());
         Drop(owned);
-        return ParseChecked(utf8, WellFormed::Declared::Utf8, document);
+        *declared = WellFormed::Declared::Utf8;
+        return true;
     }
     const bool ascii = EqualsLower(encoding, {"us-ascii", "ascii"});
     if (!ascii && !EqualsLower(encoding, {"iso-8859-1", "latin1", "latin-1", "iso_8859-1", "l1"}))
@@ -166,16 +176,26 @@ bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_documen
                 return false;
     const QString text = QString::fromLatin1(body);
     Drop(owned);
-    Utf8Buffer utf8(static_cast<std::size_t>(text.size()) * 3);
-    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Any, document);
+    utf8.Allocate(static_cast<std::size_t>(text.size()) * 3);
+    *declared = WellFormed::Declared::Any;
+    return FromUtf16(text, utf8);
+}
+
+bool ToUtf8(const QByteArray &bytes, QByteArray *owned, Utf8Buffer &utf8, WellFormed::Declared *declared)
+{
+    if (const auto order = Utf16Order(bytes)) {
+        *declared = WellFormed::Declared::Utf16;
+        return Utf16ToUtf8(bytes, owned, *order, utf8);
+    }
+    return EightBitToUtf8(bytes, owned, utf8, declared);
 }
 
 bool ParseBytes(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
 {
     document.reset();
-    if (const auto order = Utf16Order(bytes))
-        return ParseUtf16Bytes(bytes, owned, *order, document);
-    return ParseEightBit(bytes, owned, document);
+    Utf8Buffer utf8;
+    WellFormed::Declared declared = WellFormed::Declared::Any;
+    return ToUtf8(bytes, owned, utf8, &declared) && ParseChecked(utf8, declared, document);
 }
 
 } // namespace
@@ -189,6 +209,16 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
 {
     QByteArray owned = std::move(bytes);
     return ParseBytes(owned, &owned, document);
+}
+
+TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart)
+{
+    QByteArray owned = std::move(bytes);
+    Utf8Buffer utf8;
+    WellFormed::Declared declared = WellFormed::Declared::Any;
+    if (!ToUtf8(owned, &owned, utf8, &declared) || !utf8.data())
+        return TextLoad::NotWellFormed;
+    return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)
