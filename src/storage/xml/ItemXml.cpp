@@ -7,6 +7,7 @@
 #include "model/Task.h"
 #include "storage/xml/XmlValues.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -44,13 +45,13 @@ private:
 int Number(const char *text) { return ParseLeadingInt(std::string_view(text)); }
 
 // The last text node wins; CDATA sections, comments and elements do not count.
-QString NotesOf(const pugi::xml_node &element)
+const char *NotesOf(const pugi::xml_node &element)
 {
-    const char *last = nullptr;
+    const char *last = "";
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_pcdata)
             last = child.value();
-    return last ? ToQString(last) : QString();
+    return last;
 }
 
 } // namespace
@@ -60,19 +61,50 @@ ItemReader::ItemReader()
     // Dates are converted without mktime, which re-read the zone on every
     // call; a load still sees the zone as it is now.
     tzset();
+    dates_.reserve(1024);
 }
+
+namespace {
+
+std::uint64_t Load8(const char *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Of the length and a few words only: a collision costs no more than a
+// conversion, and texts differ in their ends as much as anywhere.
+std::size_t QuickHash(std::string_view text)
+{
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+    const char *p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        h ^= Load8(p);
+        h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+        h ^= Load8(p + n - 8);
+        h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+        h ^= Load8(p + n / 2 - 4);
+    } else {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        h ^= v;
+    }
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+} // namespace
 
 QString ItemReader::Shared(const char *utf8)
 {
     if (!*utf8)
         return {};
     const std::string_view key(utf8);
-    std::size_t hash = 14695981039346656037u; // FNV-1a
-    for (char c : key)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
     if (shared_.empty())
         shared_.resize(kSlots);
-    SharedSlot &slot = shared_[hash % kSlots];
+    SharedSlot &slot = shared_[QuickHash(key) % kSlots];
     if (slot.key != key) {
         slot.key = key;
         slot.text = ToQString(utf8);
@@ -92,13 +124,13 @@ DateTime ItemReader::Date(const char *utf8)
 void ItemReader::Read(Course &course, const pugi::xml_node &element)
 {
     Attributes attr(element);
-    course.name = ToQString(attr("name"));
-    course.code = ToQString(attr("code"));
-    course.url = ToQString(attr("url"));
-    course.abbreviation = ToQString(attr("abbreviation"));
+    course.name = Shared(attr("name"));
+    course.code = Shared(attr("code"));
+    course.url = Shared(attr("url"));
+    course.abbreviation = Shared(attr("abbreviation"));
     course.startDate = Date(attr("startDate"));
     course.endDate = Date(attr("endDate"));
-    course.notes = NotesOf(element);
+    course.notes = Shared(NotesOf(element));
 }
 
 void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
@@ -117,7 +149,7 @@ void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
         lecture.end = lecture.start + 900;
     if (lecture.end > 86399)
         lecture.end = 86399;
-    lecture.notes = NotesOf(element);
+    lecture.notes = Shared(NotesOf(element));
 }
 
 void ItemReader::Read(Task &task, const pugi::xml_node &element)
@@ -125,10 +157,10 @@ void ItemReader::Read(Task &task, const pugi::xml_node &element)
     Attributes attr(element);
     task.course = Shared(attr("course"));
     task.type = Shared(attr("type"));
-    task.subject = ToQString(attr("subject"));
+    task.subject = Shared(attr("subject"));
     task.completed = std::strcmp(attr("completed"), "true") == 0;
     task.dueDate = Date(attr("dueDate"));
-    task.notes = NotesOf(element);
+    task.notes = Shared(NotesOf(element));
 }
 
 const char *ItemWriter::Utf8(const QString &text)

@@ -15,8 +15,9 @@ class Lecture;
 class Task;
 
 // Reads item elements. One reader serves one document: repeated texts
-// (course names, task types, rooms) share one string, and each distinct date
-// text is converted once (local time costs a zone lookup per conversion).
+// (course names, task types, rooms, notes) share one string, which saves an
+// allocation when loading and a free when the items go, and each distinct
+// date text is converted once (local time costs a zone lookup per conversion).
 class ItemReader {
 public:
     ItemReader();
