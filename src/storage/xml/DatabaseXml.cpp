@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +194,8 @@ public:
         Finish();
         ReadParts();
         std::size_t counts[3] = {db_.lectures.size(), db_.courses.size(), db_.tasks.size()};
+        if (failure_)
+            std::rethrow_exception(failure_);
         for (const PartItems &part : parts_) {
             if (part.exception)
                 std::rethrow_exception(part.exception);
@@ -228,7 +231,7 @@ private:
     // Takes the next part as soon as it is published, until no more come.
     void ReadParts()
     {
-        ItemReader reader;
+        ItemReader reader(true);
         for (;;) {
             const std::size_t part = next_.fetch_add(1, std::memory_order_relaxed);
             std::size_t state = state_.load(std::memory_order_acquire);
@@ -237,12 +240,18 @@ private:
                 state = state_.load(std::memory_order_acquire);
             }
             if ((state & ~kDone) <= part || abandon_.load(std::memory_order_relaxed))
-                return;
+                break;
             try {
                 ReadPart(reader, part);
             } catch (...) {
                 parts_[part].exception = std::current_exception();
             }
+        }
+        try {
+            reader.FinishDates();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureLock_);
+            failure_ = std::current_exception();
         }
     }
 
@@ -281,6 +290,8 @@ private:
     std::atomic<std::size_t> state_{0};
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> abandon_{false};
+    std::mutex failureLock_;
+    std::exception_ptr failure_; // of a reader's last dates
     std::optional<BackgroundFor> workers_;
 };
 

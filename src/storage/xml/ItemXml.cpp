@@ -7,11 +7,13 @@
 #include "model/Task.h"
 #include "storage/xml/XmlValues.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <pugixml.hpp>
+#include <thread>
 
 using XmlValues::ToQString;
 using XmlValues::Wrap;
@@ -56,7 +58,7 @@ const char *NotesOf(const pugi::xml_node &element)
 
 } // namespace
 
-ItemReader::ItemReader()
+ItemReader::ItemReader(bool deferDates) : defer_(deferDates)
 {
     // Dates are converted without mktime, which re-read the zone on every
     // call; a load still sees the zone as it is now.
@@ -112,28 +114,91 @@ QString ItemReader::Shared(const char *utf8)
     return slot.text;
 }
 
-DateTime ItemReader::Date(const char *utf8)
+namespace {
+
+// The C library converts local time under one lock, and a thread that finds
+// it taken sleeps. Readers on several threads take turns here instead, each
+// converting a batch while the others go on reading.
+std::atomic_flag zoneInUse;
+
+} // namespace
+
+void ItemReader::Date(DateTime &field, const char *utf8)
 {
     const std::string_view text(utf8);
+    if (defer_) {
+        const auto it = dates_.find(text);
+        if (it != dates_.end()) {
+            field = it->second;
+            return;
+        }
+        pending_.push_back({&field, text});
+        if (pending_.size() >= kPendingBatch && !zoneInUse.test_and_set(std::memory_order_acquire))
+            ConvertPending();
+        return;
+    }
     auto [it, added] = dates_.try_emplace(text, 0);
     if (added)
         it->second = ParseDateTimeUtf8(text);
-    return it->second;
+    field = it->second;
 }
 
-void ItemReader::Read(Course &course, const pugi::xml_node &element)
+void ItemReader::ConvertPending()
+{
+    struct Release {
+        ~Release() { zoneInUse.clear(std::memory_order_release); }
+    } release;
+    for (const PendingDate &date : pending_) {
+        auto [it, added] = dates_.try_emplace(date.text, 0);
+        if (added)
+            it->second = ParseDateTimeUtf8(date.text);
+        *date.field = it->second;
+    }
+    pending_.clear();
+}
+
+void ItemReader::FinishDates()
+{
+    if (pending_.empty())
+        return;
+    for (int spins = 0; zoneInUse.test_and_set(std::memory_order_acquire);)
+        if (++spins % 64 == 0)
+            std::this_thread::yield();
+    ConvertPending();
+}
+
+template <class Item> void ItemReader::ReadGuarded(Item &item, const pugi::xml_node &element)
+{
+    // A reader that throws leaves no date pending for an item that its
+    // caller will destroy.
+    const std::size_t pending = pending_.size();
+    try {
+        ReadItem(item, element);
+    } catch (...) {
+        pending_.resize(pending);
+        throw;
+    }
+}
+
+void ItemReader::Read(Course &course, const pugi::xml_node &element) { ReadGuarded(course, element); }
+void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element) { ReadGuarded(lecture, element); }
+void ItemReader::Read(Task &task, const pugi::xml_node &element) { ReadGuarded(task, element); }
+
+void ItemReader::ReadItem(Course &course, const pugi::xml_node &element)
 {
     Attributes attr(element);
-    course.name = Shared(attr("name"));
-    course.code = Shared(attr("code"));
-    course.url = Shared(attr("url"));
+    // A course's name, code and address are its own: looking them up among
+    // the shared texts would only push out texts that do repeat.
+    course.name = ToQString(attr("name"));
+    course.code = ToQString(attr("code"));
+    course.url = ToQString(attr("url"));
     course.abbreviation = Shared(attr("abbreviation"));
-    course.startDate = Date(attr("startDate"));
-    course.endDate = Date(attr("endDate"));
+    Date(course.startDate, attr("startDate"));
+    Date(course.endDate, attr("endDate"));
     course.notes = Shared(NotesOf(element));
 }
 
-void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
+void ItemReader::ReadItem(Lecture &lecture, const pugi::xml_node &element)
 {
     Attributes attr(element);
     lecture.course = Shared(attr("course"));
@@ -152,14 +217,14 @@ void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
     lecture.notes = Shared(NotesOf(element));
 }
 
-void ItemReader::Read(Task &task, const pugi::xml_node &element)
+void ItemReader::ReadItem(Task &task, const pugi::xml_node &element)
 {
     Attributes attr(element);
     task.course = Shared(attr("course"));
     task.type = Shared(attr("type"));
     task.subject = Shared(attr("subject"));
     task.completed = std::strcmp(attr("completed"), "true") == 0;
-    task.dueDate = Date(attr("dueDate"));
+    Date(task.dueDate, attr("dueDate"));
     task.notes = Shared(NotesOf(element));
 }
 

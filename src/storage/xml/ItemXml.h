@@ -20,14 +20,23 @@ class Task;
 // date text is converted once (local time costs a zone lookup per conversion).
 class ItemReader {
 public:
-    ItemReader();
+    // deferDates: for readers on several threads at once; the dates of the
+    // items read are set in batches, the last of them by FinishDates, which
+    // must run before the items are used.
+    explicit ItemReader(bool deferDates = false);
     void Read(Course &course, const pugi::xml_node &element);
     void Read(Lecture &lecture, const pugi::xml_node &element);
     void Read(Task &task, const pugi::xml_node &element);
+    void FinishDates();
 
 private:
+    template <class Item> void ReadGuarded(Item &item, const pugi::xml_node &element);
+    void ReadItem(Course &course, const pugi::xml_node &element);
+    void ReadItem(Lecture &lecture, const pugi::xml_node &element);
+    void ReadItem(Task &task, const pugi::xml_node &element);
     QString Shared(const char *utf8);
-    DateTime Date(const char *utf8);
+    void Date(DateTime &field, const char *utf8);
+    void ConvertPending();
 
     // Direct-mapped: a collision only costs the next lookup a conversion.
     struct SharedSlot {
@@ -37,6 +46,14 @@ private:
     static constexpr std::size_t kSlots = 4096;
     std::vector<SharedSlot> shared_;
     std::unordered_map<std::string_view, DateTime> dates_;
+
+    struct PendingDate {
+        DateTime *field;
+        std::string_view text;
+    };
+    static constexpr std::size_t kPendingBatch = 256;
+    const bool defer_;
+    std::vector<PendingDate> pending_;
 };
 
 // Writes item elements. One writer serves one document: its buffer is reused
