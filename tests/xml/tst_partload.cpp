@@ -67,6 +67,20 @@ private slots:
         QTest::newRow("the last text node wins") << Schedule("<course>a<x>b</x>c<!--d--><![CDATA[e]]></course>"
                                                              "<lecture>  <x/>  </lecture>")
                                                         .toUtf8();
+        // Values as pugixml decodes them, read here without it.
+        QTest::newRow("references") << Schedule("<course name='&lt;&gt;&amp;&apos;&quot;' code='&#65;&#x42;&#x6a;"
+                                                "&#xE9;&#x20AC;&#x1F600;'>&#233;&amp;&#x10FFFF;</course>")
+                                           .toUtf8();
+        QTest::newRow("line ends and white space")
+            << Schedule("<course name='a\tb\nc\rd\r\ne\r\r\nf' code='&#9;&#10;&#13;'>x\r\ny\rz\n\r\t&#13;</course>"
+                        "<task subject=' '>\r\n\t </task><lecture>&#32;</lecture>")
+                   .toUtf8();
+        QTest::newRow("markup inside values and items")
+            << Schedule("<task subject='a>b/c\"d' type=\"e'f\" ><!-- <task/> --><x a='>'><task subject='in'/></x>"
+                        "t<?p <task/>?><![CDATA[<task/>]]></task ><task\n/><lecture course = 'c'\t/>")
+                   .toUtf8();
+        QTest::newRow("unknown elements around items")
+            << Schedule("<x><course name='deep'/></x><courses><course/></courses><y/>text<course name='top'/>").toUtf8();
         QTest::newRow("empty root") << QByteArray("<schedule/>");
         QTest::newRow("no child elements") << QByteArray("<schedule>only text</schedule>");
         QTest::newRow("document type") << ("<!DOCTYPE schedule SYSTEM 'x>y'>" + Schedule(items)).toUtf8();

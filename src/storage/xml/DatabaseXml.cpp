@@ -85,11 +85,235 @@ template <class T> void DropEmpty(std::vector<T *> &list)
 }
 
 
-// Parts of a large document: runs of root children, each parsed as a
-// fragment of its own and read into items while the main thread checks the
-// text that follows it. Reading a part needs nothing outside it: pugixml
-// reads an element from its own text only, and the items come from the
-// root's child elements alone.
+// The root's children in a part of text that the check has passed, read
+// without building a tree: each item element's attributes and last text
+// node, decoded in place as pugixml's parse_default decodes them (references
+// expanded; line ends in text made line feeds; tabs, line feeds and carriage
+// returns in attribute values made spaces, a CR LF pair one space). Being
+// checked, the text needs no tests of its form.
+class PartText {
+public:
+    PartText(char *begin, char *end) : p_(begin), end_(end) {}
+
+    // The next lecture, course or task element; kOther at the end.
+    Kind Next(ItemText &element)
+    {
+        while (p_ < end_) {
+            if (*p_ != '<') {
+                p_ = Find(p_, '<');
+                continue;
+            }
+            if (char *after = SkipMarkup(p_)) {
+                p_ = after;
+                continue;
+            }
+            char *q = p_ + 1;
+            while (!IsNameEnd(*q))
+                ++q;
+            const Kind kind = KindOfName(std::string_view(p_ + 1, static_cast<std::size_t>(q - p_ - 1)));
+            p_ = kind == kOther ? SkipElement(p_) : ReadElement(q, element);
+            if (kind != kOther)
+                return kind;
+        }
+        return kOther;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool IsNameEnd(char c) { return IsSpace(c) || c == '/' || c == '>'; }
+
+    static Kind KindOfName(std::string_view name)
+    {
+        if (name == "lecture")
+            return kLecture;
+        if (name == "course")
+            return kCourse;
+        if (name == "task")
+            return kTask;
+        return kOther;
+    }
+
+    char *Find(char *p, char c) const
+    {
+        void *found = std::memchr(p, c, static_cast<std::size_t>(end_ - p));
+        return found ? static_cast<char *>(found) : end_;
+    }
+
+    char *After(char *p, std::string_view terminator) const
+    {
+        const std::string_view rest(p, static_cast<std::size_t>(end_ - p));
+        const std::size_t at = rest.find(terminator);
+        return at == std::string_view::npos ? end_ : p + at + terminator.size();
+    }
+
+    static bool At(const char *p, const char *end, std::string_view s)
+    {
+        return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+    }
+
+    // Past a comment, CDATA section, processing instruction or end tag at p;
+    // null for a start tag.
+    char *SkipMarkup(char *p) const
+    {
+        if (p[1] == '!') {
+            if (At(p, end_, "<!--"))
+                return After(p + 4, "-->");
+            return After(p + 9, "]]>"); // "<![CDATA[", the only other one the check lets through
+        }
+        if (p[1] == '?')
+            return After(p + 2, "?>");
+        if (p[1] == '/')
+            return Find(p, '>') + 1;
+        return nullptr;
+    }
+
+    // Past the start tag at p; *empty when it closes the element too.
+    char *SkipTag(char *p, bool *empty) const
+    {
+        for (char *q = p + 1;; ++q) {
+            if (*q == '"' || *q == '\'') {
+                q = Find(q + 1, *q);
+            } else if (*q == '>') {
+                *empty = q[-1] == '/';
+                return q + 1;
+            }
+        }
+    }
+
+    // Past the element whose start tag is at p, with everything in it.
+    char *SkipElement(char *p) const
+    {
+        bool empty = false;
+        p = SkipTag(p, &empty);
+        return empty ? p : Content(p, nullptr);
+    }
+
+    // After the name of an item's start tag.
+    char *ReadElement(char *q, ItemText &element) const
+    {
+        element.attributes.clear();
+        element.notes = {};
+        for (;;) {
+            while (IsSpace(*q))
+                ++q;
+            if (*q == '/')
+                return q + 2;
+            if (*q == '>')
+                return Content(q + 1, &element);
+            char *const name = q;
+            while (*q != '=' && !IsSpace(*q))
+                ++q;
+            const std::string_view attribute(name, static_cast<std::size_t>(q - name));
+            while (*q != '"' && *q != '\'')
+                ++q;
+            char *const value = q + 1;
+            char *const close = Find(value, *q);
+            element.attributes.push_back({attribute, Decode<true>(value, close)});
+            q = close + 1;
+        }
+    }
+
+    // The content of an element up to and past its end tag; its last text
+    // node that is not all white space into *element.
+    char *Content(char *q, ItemText *element) const
+    {
+        int depth = 1;
+        while (depth > 0) {
+            if (*q != '<') {
+                char *const text = q;
+                q = Find(q, '<');
+                if (element && depth == 1 && !AllSpace(text, q))
+                    element->notes = Decode<false>(text, q);
+                continue;
+            }
+            if (q[1] == '/') {
+                q = Find(q, '>') + 1;
+                --depth;
+            } else if (char *after = SkipMarkup(q)) {
+                q = after;
+            } else {
+                bool empty = false;
+                q = SkipTag(q, &empty);
+                depth += empty ? 0 : 1;
+            }
+        }
+        return q;
+    }
+
+    static bool AllSpace(const char *p, const char *end)
+    {
+        for (; p < end; ++p)
+            if (!IsSpace(*p))
+                return false;
+        return true;
+    }
+
+    // A value in place: references expanded, line ends (and in attributes
+    // white space) replaced.
+    template <bool attribute> static std::string_view Decode(char *begin, char *end)
+    {
+        char *r = begin;
+        while (r < end && *r != '&' && *r != '\r' && (!attribute || (*r != '\n' && *r != '\t')))
+            ++r;
+        char *w = r;
+        while (r < end) {
+            const char c = *r;
+            if (c == '&') {
+                r = Reference(r, &w);
+            } else if (c == '\r') {
+                *w++ = attribute ? ' ' : '\n';
+                r += r + 1 < end && r[1] == '\n' ? 2 : 1;
+            } else {
+                *w++ = attribute && (c == '\n' || c == '\t') ? ' ' : c;
+                ++r;
+            }
+        }
+        return std::string_view(begin, static_cast<std::size_t>(w - begin));
+    }
+
+    // The reference at r written at *w; past its ";".
+    static char *Reference(char *r, char **w)
+    {
+        char *&out = *w;
+        if (r[1] != '#') {
+            const char c = r[1] == 'l' ? '<' : r[1] == 'g' ? '>' : r[1] == 'q' ? '"' : r[2] == 'm' ? '&' : '\'';
+            *out++ = c;
+            while (*r != ';')
+                ++r;
+            return r + 1;
+        }
+        const bool hex = r[2] == 'x';
+        std::uint32_t code = 0;
+        for (r += hex ? 3 : 2; *r != ';'; ++r) {
+            const unsigned d = static_cast<unsigned char>(*r);
+            code = hex ? code * 16 + (d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10) : code * 10 + (d - '0');
+        }
+        if (code < 0x80) {
+            *out++ = static_cast<char>(code);
+        } else if (code < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (code >> 6));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        }
+        return r + 1;
+    }
+
+    char *p_;
+    char *const end_;
+};
+
+// Parts of a large document: runs of root children, each read into items
+// (by PartText) while the main thread checks the text that follows it.
+// Reading a part needs nothing outside it: an element's values come from its
+// own text only, and the items from the root's child elements alone.
 constexpr std::size_t kChildrenPerPart = 1024;
 // Below this the threads would cost more than they save.
 constexpr std::size_t kThreadedBytes = std::size_t(1) << 20;
@@ -98,7 +322,6 @@ struct PartItems {
     std::vector<Lecture *> lectures;
     std::vector<Course *> courses;
     std::vector<Task *> tasks;
-    bool failed = false; // pugixml refused the part
     std::exception_ptr exception;
 };
 
@@ -115,7 +338,7 @@ template <class T> void DeleteAll(std::vector<T *> &items)
     items.clear();
 }
 
-template <class T> void ReadInto(ScheduleDatabase &db, ItemReader &reader, const pugi::xml_node &element,
+template <class T> void ReadInto(ScheduleDatabase &db, ItemReader &reader, const ItemText &element,
                                  std::vector<T *> &list)
 {
     auto item = std::make_unique<T>(&db);
@@ -188,8 +411,8 @@ public:
     }
 
     // Reads the parts left on this thread, then waits for the workers: the
-    // items in the lists in document order, or false when pugixml refused a part.
-    bool Complete()
+    // items in the lists in document order.
+    void Complete()
     {
         Finish();
         ReadParts();
@@ -199,8 +422,6 @@ public:
         for (const PartItems &part : parts_) {
             if (part.exception)
                 std::rethrow_exception(part.exception);
-            if (part.failed)
-                return false;
             counts[0] += part.lectures.size();
             counts[1] += part.courses.size();
             counts[2] += part.tasks.size();
@@ -213,7 +434,6 @@ public:
             Append(db_.courses, part.courses);
             Append(db_.tasks, part.tasks);
         }
-        return true;
     }
 
 private:
@@ -232,6 +452,7 @@ private:
     void ReadParts()
     {
         ItemReader reader(true);
+        ItemText element;
         for (;;) {
             const std::size_t part = next_.fetch_add(1, std::memory_order_relaxed);
             std::size_t state = state_.load(std::memory_order_acquire);
@@ -242,7 +463,7 @@ private:
             if ((state & ~kDone) <= part || abandon_.load(std::memory_order_relaxed))
                 break;
             try {
-                ReadPart(reader, part);
+                ReadPart(reader, element, part);
             } catch (...) {
                 parts_[part].exception = std::current_exception();
             }
@@ -255,23 +476,16 @@ private:
         }
     }
 
-    void ReadPart(ItemReader &reader, std::size_t index)
+    void ReadPart(ItemReader &reader, ItemText &element, std::size_t index)
     {
         PartItems &part = parts_[index];
-        char *begin = starts_[index];
-        const auto length = static_cast<std::size_t>(starts_[index + 1] - begin);
-        pugi::xml_document fragment;
-        if (!fragment.load_buffer_inplace(begin, length, pugi::parse_default | pugi::parse_fragment,
-                                          pugi::encoding_utf8)) {
-            part.failed = true;
-            return;
-        }
-        for (pugi::xml_node child = fragment.first_child(); child; child = child.next_sibling()) {
-            switch (KindOf(child)) {
-            case kLecture: ReadInto(db_, reader, child, part.lectures); break;
-            case kCourse: ReadInto(db_, reader, child, part.courses); break;
-            case kTask: ReadInto(db_, reader, child, part.tasks); break;
-            case kOther: break;
+        PartText text(starts_[index], starts_[index + 1]);
+        for (;;) {
+            switch (text.Next(element)) {
+            case kLecture: ReadInto(db_, reader, element, part.lectures); break;
+            case kCourse: ReadInto(db_, reader, element, part.courses); break;
+            case kTask: ReadInto(db_, reader, element, part.tasks); break;
+            case kOther: return;
             }
         }
     }
@@ -373,7 +587,8 @@ TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, We
         parts.Finish(true);
         return TextLoad::NotSchedule;
     }
-    return parts.Complete() ? TextLoad::Loaded : TextLoad::NotWellFormed;
+    parts.Complete();
+    return TextLoad::Loaded;
 }
 
 std::unique_ptr<pugi::xml_document> BuildScheduleDocument(ScheduleDatabase &db, HRESULT *result)

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <pugixml.hpp>
 #include <thread>
+#include <type_traits>
 
 using XmlValues::ToQString;
 using XmlValues::Wrap;
@@ -23,13 +24,13 @@ namespace {
 // Looks attributes up by name; a missing one reads as the empty text. Our
 // own writer's order is tried first, so a document of ours is read in one
 // pass; any other order falls back to a search for the first of that name.
-class Attributes {
+class PugiSource {
 public:
-    explicit Attributes(const pugi::xml_node &element)
+    explicit PugiSource(const pugi::xml_node &element)
         : element_(element), next_(element.first_attribute())
     {
     }
-    const char *operator()(const char *name)
+    std::string_view operator()(const char *name)
     {
         if (next_ && std::strcmp(next_.name(), name) == 0) {
             const char *value = next_.value();
@@ -38,23 +39,43 @@ public:
         }
         return element_.attribute(name).value();
     }
+    // The last text node wins; CDATA sections, comments and elements do not count.
+    std::string_view Notes() const
+    {
+        const char *last = "";
+        for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_pcdata)
+                last = child.value();
+        return last;
+    }
 
 private:
     const pugi::xml_node &element_;
     pugi::xml_attribute next_;
 };
 
-int Number(const char *text) { return ParseLeadingInt(std::string_view(text)); }
+// The same over an element read from text.
+class TextSource {
+public:
+    explicit TextSource(const ItemText &element) : element_(element) {}
+    std::string_view operator()(const char *name)
+    {
+        const std::vector<ItemText::Attribute> &all = element_.attributes;
+        if (next_ < all.size() && all[next_].name == name)
+            return all[next_++].value;
+        for (const ItemText::Attribute &a : all)
+            if (a.name == name)
+                return a.value;
+        return {};
+    }
+    std::string_view Notes() const { return element_.notes; }
 
-// The last text node wins; CDATA sections, comments and elements do not count.
-const char *NotesOf(const pugi::xml_node &element)
-{
-    const char *last = "";
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_pcdata)
-            last = child.value();
-    return last;
-}
+private:
+    const ItemText &element_;
+    std::size_t next_ = 0;
+};
+
+int Number(std::string_view text) { return ParseLeadingInt(text); }
 
 } // namespace
 
@@ -99,17 +120,16 @@ std::size_t QuickHash(std::string_view text)
 
 } // namespace
 
-QString ItemReader::Shared(const char *utf8)
+QString ItemReader::Shared(std::string_view key)
 {
-    if (!*utf8)
+    if (key.empty())
         return {};
-    const std::string_view key(utf8);
     if (shared_.empty())
         shared_.resize(kSlots);
     SharedSlot &slot = shared_[QuickHash(key) % kSlots];
     if (slot.key != key) {
         slot.key = key;
-        slot.text = ToQString(utf8);
+        slot.text = ToQString(key);
     }
     return slot.text;
 }
@@ -123,9 +143,8 @@ std::atomic_flag zoneInUse;
 
 } // namespace
 
-void ItemReader::Date(DateTime &field, const char *utf8)
+void ItemReader::Date(DateTime &field, std::string_view text)
 {
-    const std::string_view text(utf8);
     if (defer_) {
         const auto it = dates_.find(text);
         if (it != dates_.end()) {
@@ -167,26 +186,27 @@ void ItemReader::FinishDates()
     ConvertPending();
 }
 
-template <class Item> void ItemReader::ReadGuarded(Item &item, const pugi::xml_node &element)
+template <class Item, class Element> void ItemReader::ReadGuarded(Item &item, const Element &element)
 {
     // A reader that throws leaves no date pending for an item that its
     // caller will destroy.
     const std::size_t pending = pending_.size();
     try {
-        ReadItem(item, element);
+        if constexpr (std::is_same_v<Element, ItemText>) {
+            TextSource source(element);
+            ReadItem(item, source);
+        } else {
+            PugiSource source(element);
+            ReadItem(item, source);
+        }
     } catch (...) {
         pending_.resize(pending);
         throw;
     }
 }
 
-void ItemReader::Read(Course &course, const pugi::xml_node &element) { ReadGuarded(course, element); }
-void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element) { ReadGuarded(lecture, element); }
-void ItemReader::Read(Task &task, const pugi::xml_node &element) { ReadGuarded(task, element); }
-
-void ItemReader::ReadItem(Course &course, const pugi::xml_node &element)
+template <class Source> void ItemReader::ReadItem(Course &course, Source &attr)
 {
-    Attributes attr(element);
     // A course's name, code and address are its own: looking them up among
     // the shared texts would only push out texts that do repeat.
     course.name = ToQString(attr("name"));
@@ -195,12 +215,11 @@ void ItemReader::ReadItem(Course &course, const pugi::xml_node &element)
     course.abbreviation = Shared(attr("abbreviation"));
     Date(course.startDate, attr("startDate"));
     Date(course.endDate, attr("endDate"));
-    course.notes = Shared(NotesOf(element));
+    course.notes = Shared(attr.Notes());
 }
 
-void ItemReader::ReadItem(Lecture &lecture, const pugi::xml_node &element)
+template <class Source> void ItemReader::ReadItem(Lecture &lecture, Source &attr)
 {
-    Attributes attr(element);
     lecture.course = Shared(attr("course"));
     lecture.location = Shared(attr("location"));
     lecture.annotation = Shared(attr("annotation"));
@@ -214,19 +233,25 @@ void ItemReader::ReadItem(Lecture &lecture, const pugi::xml_node &element)
         lecture.end = lecture.start + 900;
     if (lecture.end > 86399)
         lecture.end = 86399;
-    lecture.notes = Shared(NotesOf(element));
+    lecture.notes = Shared(attr.Notes());
 }
 
-void ItemReader::ReadItem(Task &task, const pugi::xml_node &element)
+template <class Source> void ItemReader::ReadItem(Task &task, Source &attr)
 {
-    Attributes attr(element);
     task.course = Shared(attr("course"));
     task.type = Shared(attr("type"));
     task.subject = Shared(attr("subject"));
-    task.completed = std::strcmp(attr("completed"), "true") == 0;
+    task.completed = attr("completed") == "true";
     Date(task.dueDate, attr("dueDate"));
-    task.notes = Shared(NotesOf(element));
+    task.notes = Shared(attr.Notes());
 }
+
+void ItemReader::Read(Course &course, const pugi::xml_node &element) { ReadGuarded(course, element); }
+void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element) { ReadGuarded(lecture, element); }
+void ItemReader::Read(Task &task, const pugi::xml_node &element) { ReadGuarded(task, element); }
+void ItemReader::Read(Course &course, const ItemText &element) { ReadGuarded(course, element); }
+void ItemReader::Read(Lecture &lecture, const ItemText &element) { ReadGuarded(lecture, element); }
+void ItemReader::Read(Task &task, const ItemText &element) { ReadGuarded(task, element); }
 
 const char *ItemWriter::Utf8(const QString &text)
 {

@@ -14,6 +14,17 @@ class Course;
 class Lecture;
 class Task;
 
+// An item element as read straight from checked text: its attributes in
+// document order and its last text node, each decoded as pugixml would.
+struct ItemText {
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
+    std::vector<Attribute> attributes;
+    std::string_view notes;
+};
+
 // Reads item elements. One reader serves one document: repeated texts
 // (course names, task types, rooms, notes) share one string, which saves an
 // allocation when loading and a free when the items go, and each distinct
@@ -27,15 +38,18 @@ public:
     void Read(Course &course, const pugi::xml_node &element);
     void Read(Lecture &lecture, const pugi::xml_node &element);
     void Read(Task &task, const pugi::xml_node &element);
+    void Read(Course &course, const ItemText &element);
+    void Read(Lecture &lecture, const ItemText &element);
+    void Read(Task &task, const ItemText &element);
     void FinishDates();
 
 private:
-    template <class Item> void ReadGuarded(Item &item, const pugi::xml_node &element);
-    void ReadItem(Course &course, const pugi::xml_node &element);
-    void ReadItem(Lecture &lecture, const pugi::xml_node &element);
-    void ReadItem(Task &task, const pugi::xml_node &element);
-    QString Shared(const char *utf8);
-    void Date(DateTime &field, const char *utf8);
+    template <class Item, class Element> void ReadGuarded(Item &item, const Element &element);
+    template <class Source> void ReadItem(Course &course, Source &source);
+    template <class Source> void ReadItem(Lecture &lecture, Source &source);
+    template <class Source> void ReadItem(Task &task, Source &source);
+    QString Shared(std::string_view utf8);
+    void Date(DateTime &field, std::string_view utf8);
     void ConvertPending();
 
     // Direct-mapped: a collision only costs the next lookup a conversion.
