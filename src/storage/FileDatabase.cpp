@@ -15,8 +15,6 @@
 
 #include <cerrno>
 
-#include <pugixml.hpp>
-
 namespace {
 
 qsizetype LastSeparator(const QString &path)

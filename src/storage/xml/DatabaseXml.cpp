@@ -361,7 +361,7 @@ public:
     }
     ~PartLoader()
     {
-        Finish();
+        Finish(true); // after Complete, nothing is left to read
         for (PartItems &part : parts_) {
             DeleteAll(part.lectures);
             DeleteAll(part.courses);
