@@ -91,6 +91,22 @@ private slots:
         QTest::newRow("text after the root") << (Schedule(items) + "tail").toUtf8();
         QTest::newRow("second root") << (Schedule(items) + "<schedule/>").toUtf8();
         QTest::newRow("bad name at the root's level") << Schedule(items + "<!x/>").toUtf8();
+        // The UTF-8 form is written over the UTF-16 bytes a block of 4096
+        // characters at a time.
+        QTest::newRow("UTF-16 big-endian, no byte-order mark")
+            << Encode(Schedule(items), QStringConverter::Utf16BE, false);
+        QTest::newRow("UTF-16 little-endian, no byte-order mark")
+            << Encode(Schedule(items), QStringConverter::Utf16LE, false);
+        const QString wide = QString(3000, QChar(0x4E2D));
+        QTest::newRow("characters of three UTF-8 bytes") << Utf16(Schedule("<course name='" + wide + "'/>" + items));
+        QTest::newRow("three-byte characters after a block")
+            << Utf16(Schedule(items + "<!--" + QString(5000, u'x') + "--><course name='" + wide + wide + "'/>"));
+        const QString lead = QStringLiteral("<schedule><course name='");
+        const QString pair = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("surrogate pair across blocks")
+            << Utf16(lead + QString(4095 - lead.size(), u'x') + pair + "'/>" + items + "</schedule>");
+        QTest::newRow("unpaired surrogate at a block's end")
+            << Utf16(lead + QString(4095 - lead.size(), u'x') + QChar(0xD83D) + "'/>" + items + "</schedule>");
         QTest::newRow("UTF-16 declared UTF-8")
             << Utf16(QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>") + Schedule(items));
     }

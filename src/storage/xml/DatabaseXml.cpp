@@ -108,7 +108,7 @@ public:
                 continue;
             }
             char *q = p_ + 1;
-            while (!IsNameEnd(*q))
+            while (q < end_ && !IsNameEnd(*q))
                 ++q;
             const Kind kind = KindOfName(std::string_view(p_ + 1, static_cast<std::size_t>(q - p_ - 1)));
             p_ = kind == kOther ? SkipElement(p_) : ReadElement(q, element);
@@ -141,6 +141,8 @@ private:
 
     char *After(char *p, std::string_view terminator) const
     {
+        if (p >= end_)
+            return end_;
         const std::string_view rest(p, static_cast<std::size_t>(end_ - p));
         const std::size_t at = rest.find(terminator);
         return at == std::string_view::npos ? end_ : p + at + terminator.size();
@@ -163,14 +165,14 @@ private:
         if (p[1] == '?')
             return After(p + 2, "?>");
         if (p[1] == '/')
-            return Find(p, '>') + 1;
+            return After(p, ">");
         return nullptr;
     }
 
     // Past the start tag at p; *empty when it closes the element too.
     char *SkipTag(char *p, bool *empty) const
     {
-        for (char *q = p + 1;; ++q) {
+        for (char *q = p + 1; q < end_; ++q) {
             if (*q == '"' || *q == '\'') {
                 q = Find(q + 1, *q);
             } else if (*q == '>') {
@@ -178,6 +180,8 @@ private:
                 return q + 1;
             }
         }
+        *empty = true; // not reached in checked text; ends the part
+        return end_;
     }
 
     // Past the element whose start tag is at p, with everything in it.
@@ -193,19 +197,25 @@ private:
     {
         element.attributes.clear();
         element.notes = {};
+        // The bounds are never met in checked text; they keep anything else
+        // from being read past the part.
         for (;;) {
-            while (IsSpace(*q))
+            while (q < end_ && IsSpace(*q))
                 ++q;
+            if (q >= end_)
+                return end_;
             if (*q == '/')
                 return q + 2;
             if (*q == '>')
                 return Content(q + 1, &element);
             char *const name = q;
-            while (*q != '=' && !IsSpace(*q))
+            while (q < end_ && *q != '=' && !IsSpace(*q))
                 ++q;
             const std::string_view attribute(name, static_cast<std::size_t>(q - name));
-            while (*q != '"' && *q != '\'')
+            while (q < end_ && *q != '"' && *q != '\'')
                 ++q;
+            if (q >= end_)
+                return end_;
             char *const value = q + 1;
             char *const close = Find(value, *q);
             element.attributes.push_back({attribute, Decode<true>(value, close)});
@@ -218,7 +228,7 @@ private:
     char *Content(char *q, ItemText *element) const
     {
         int depth = 1;
-        while (depth > 0) {
+        while (depth > 0 && q < end_) {
             if (*q != '<') {
                 char *const text = q;
                 q = Find(q, '<');
@@ -227,7 +237,7 @@ private:
                 continue;
             }
             if (q[1] == '/') {
-                q = Find(q, '>') + 1;
+                q = After(q, ">");
                 --depth;
             } else if (char *after = SkipMarkup(q)) {
                 q = after;
