@@ -100,6 +100,21 @@ void CheckDocument(const pugi::xml_document &document)
     FUZZ_CHECK(ReadWritten(second) == second);
 }
 
+// Loading the bytes a root child at a time gives what the whole document gives.
+void CheckPartLoad(const QByteArray &bytes, bool parsed, const pugi::xml_document &document)
+{
+    FuzzDatabase parts;
+    const TextLoad loaded = LoadScheduleBytes(QByteArray(bytes), parts, 1);
+    const TextLoad expected = !parsed                                                ? TextLoad::NotWellFormed
+                              : std::strcmp(document.document_element().name(), "schedule") != 0 ? TextLoad::NotSchedule
+                                                                                     : TextLoad::Loaded;
+    FUZZ_CHECK(loaded == expected);
+    FuzzDatabase whole;
+    if (expected == TextLoad::Loaded)
+        FUZZ_CHECK(whole.LoadDocument(document) == S_OK);
+    FUZZ_CHECK(Written(parts) == Written(whole));
+}
+
 // The UTF-8 and UTF-16 readers of numbers and dates agree.
 void CheckValueReaders(const std::uint8_t *data, std::size_t size)
 {
@@ -120,8 +135,10 @@ int RunScheduleXmlInput(const std::uint8_t *data, std::size_t size)
     Setup();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     pugi::xml_document document;
-    if (ParseDocumentBytes(bytes, document))
+    const bool parsed = ParseDocumentBytes(bytes, document);
+    if (parsed)
         CheckDocument(document);
+    CheckPartLoad(bytes, parsed, document);
 
     QString text(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, (size / 2) * 2);

@@ -15,8 +15,6 @@
 
 #include <cerrno>
 
-#include <pugixml.hpp>
-
 namespace {
 
 qsizetype LastSeparator(const QString &path)
@@ -68,19 +66,16 @@ HRESULT FileDatabase::LoadStore(QString *error)
         return FailHr(error, LoadString(IDS_REASON_EMPTY_FILE));
     // Taken before the parse frees the bytes: also the closest to the read.
     const FileStamp stamp = StampOf(key, bytes);
-    pugi::xml_document document;
-    if (!ParseDocumentBytes(std::move(bytes), document))
-        return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
     // Another program's XML is not a schedule: loading it as an empty one
     // would let the next save replace it.
-    if (!IsScheduleDocument(document))
-        return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
-    const HRESULT hr = LoadDocument(document);
-    if (Succeeded(hr)) {
-        ownPath_ = key;
-        seen_ = stamp;
+    switch (LoadScheduleBytes(std::move(bytes), *this)) {
+    case TextLoad::NotWellFormed: return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
+    case TextLoad::NotSchedule: return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
+    case TextLoad::Loaded: break;
     }
-    return hr;
+    ownPath_ = key;
+    seen_ = stamp;
+    return S_OK;
 }
 
 HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)

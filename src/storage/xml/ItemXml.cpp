@@ -7,10 +7,14 @@
 #include "model/Task.h"
 #include "storage/xml/XmlValues.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <pugixml.hpp>
+#include <thread>
+#include <type_traits>
 
 using XmlValues::ToQString;
 using XmlValues::Wrap;
@@ -20,13 +24,13 @@ namespace {
 // Looks attributes up by name; a missing one reads as the empty text. Our
 // own writer's order is tried first, so a document of ours is read in one
 // pass; any other order falls back to a search for the first of that name.
-class Attributes {
+class PugiSource {
 public:
-    explicit Attributes(const pugi::xml_node &element)
+    explicit PugiSource(const pugi::xml_node &element)
         : element_(element), next_(element.first_attribute())
     {
     }
-    const char *operator()(const char *name)
+    std::string_view operator()(const char *name)
     {
         if (next_ && std::strcmp(next_.name(), name) == 0) {
             const char *value = next_.value();
@@ -35,75 +39,187 @@ public:
         }
         return element_.attribute(name).value();
     }
+    // The last text node wins; CDATA sections, comments and elements do not count.
+    std::string_view Notes() const
+    {
+        const char *last = "";
+        for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_pcdata)
+                last = child.value();
+        return last;
+    }
 
 private:
     const pugi::xml_node &element_;
     pugi::xml_attribute next_;
 };
 
-int Number(const char *text) { return ParseLeadingInt(std::string_view(text)); }
+// The same over an element read from text.
+class TextSource {
+public:
+    explicit TextSource(const ItemText &element) : element_(element) {}
+    std::string_view operator()(const char *name)
+    {
+        const std::vector<ItemText::Attribute> &all = element_.attributes;
+        if (next_ < all.size() && all[next_].name == name)
+            return all[next_++].value;
+        for (const ItemText::Attribute &a : all)
+            if (a.name == name)
+                return a.value;
+        return {};
+    }
+    std::string_view Notes() const { return element_.notes; }
 
-// The last text node wins; CDATA sections, comments and elements do not count.
-QString NotesOf(const pugi::xml_node &element)
-{
-    const char *last = nullptr;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_pcdata)
-            last = child.value();
-    return last ? ToQString(last) : QString();
-}
+private:
+    const ItemText &element_;
+    std::size_t next_ = 0;
+};
+
+int Number(std::string_view text) { return ParseLeadingInt(text); }
 
 } // namespace
 
-ItemReader::ItemReader()
+ItemReader::ItemReader(bool deferDates) : defer_(deferDates)
 {
     // Dates are converted without mktime, which re-read the zone on every
     // call; a load still sees the zone as it is now.
     tzset();
+    dates_.reserve(1024);
 }
 
-QString ItemReader::Shared(const char *utf8)
+namespace {
+
+std::uint64_t Load8(const char *p)
 {
-    if (!*utf8)
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Of the length and a few words only: a collision costs no more than a
+// conversion, and texts differ in their ends as much as anywhere.
+std::size_t QuickHash(std::string_view text)
+{
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+    const char *p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        h ^= Load8(p);
+        h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+        h ^= Load8(p + n - 8);
+        h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+        h ^= Load8(p + n / 2 - 4);
+    } else {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        h ^= v;
+    }
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+QString ItemReader::Shared(std::string_view key)
+{
+    if (key.empty())
         return {};
-    const std::string_view key(utf8);
-    std::size_t hash = 14695981039346656037u; // FNV-1a
-    for (char c : key)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
     if (shared_.empty())
         shared_.resize(kSlots);
-    SharedSlot &slot = shared_[hash % kSlots];
+    SharedSlot &slot = shared_[QuickHash(key) % kSlots];
     if (slot.key != key) {
         slot.key = key;
-        slot.text = ToQString(utf8);
+        slot.text = ToQString(key);
     }
     return slot.text;
 }
 
-DateTime ItemReader::Date(const char *utf8)
+namespace {
+
+// The C library converts local time under one lock, and a thread that finds
+// it taken sleeps. Readers on several threads take turns here instead, each
+// converting a batch while the others go on reading.
+std::atomic_flag zoneInUse;
+
+} // namespace
+
+void ItemReader::Date(DateTime &field, std::string_view text)
 {
-    const std::string_view text(utf8);
+    if (defer_) {
+        const auto it = dates_.find(text);
+        if (it != dates_.end()) {
+            field = it->second;
+            return;
+        }
+        pending_.push_back({&field, text});
+        if (pending_.size() >= kPendingBatch && !zoneInUse.test_and_set(std::memory_order_acquire))
+            ConvertPending();
+        return;
+    }
     auto [it, added] = dates_.try_emplace(text, 0);
     if (added)
         it->second = ParseDateTimeUtf8(text);
-    return it->second;
+    field = it->second;
 }
 
-void ItemReader::Read(Course &course, const pugi::xml_node &element)
+void ItemReader::ConvertPending()
 {
-    Attributes attr(element);
+    struct Release {
+        ~Release() { zoneInUse.clear(std::memory_order_release); }
+    } release;
+    for (const PendingDate &date : pending_) {
+        auto [it, added] = dates_.try_emplace(date.text, 0);
+        if (added)
+            it->second = ParseDateTimeUtf8(date.text);
+        *date.field = it->second;
+    }
+    pending_.clear();
+}
+
+void ItemReader::FinishDates()
+{
+    if (pending_.empty())
+        return;
+    for (int spins = 0; zoneInUse.test_and_set(std::memory_order_acquire);)
+        if (++spins % 64 == 0)
+            std::this_thread::yield();
+    ConvertPending();
+}
+
+template <class Item, class Element> void ItemReader::ReadGuarded(Item &item, const Element &element)
+{
+    // A reader that throws leaves no date pending for an item that its
+    // caller will destroy.
+    const std::size_t pending = pending_.size();
+    try {
+        if constexpr (std::is_same_v<Element, ItemText>) {
+            TextSource source(element);
+            ReadItem(item, source);
+        } else {
+            PugiSource source(element);
+            ReadItem(item, source);
+        }
+    } catch (...) {
+        pending_.resize(pending);
+        throw;
+    }
+}
+
+template <class Source> void ItemReader::ReadItem(Course &course, Source &attr)
+{
+    // A course's name, code and address are its own: looking them up among
+    // the shared texts would only push out texts that do repeat.
     course.name = ToQString(attr("name"));
     course.code = ToQString(attr("code"));
     course.url = ToQString(attr("url"));
-    course.abbreviation = ToQString(attr("abbreviation"));
-    course.startDate = Date(attr("startDate"));
-    course.endDate = Date(attr("endDate"));
-    course.notes = NotesOf(element);
+    course.abbreviation = Shared(attr("abbreviation"));
+    Date(course.startDate, attr("startDate"));
+    Date(course.endDate, attr("endDate"));
+    course.notes = Shared(attr.Notes());
 }
 
-void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
+template <class Source> void ItemReader::ReadItem(Lecture &lecture, Source &attr)
 {
-    Attributes attr(element);
     lecture.course = Shared(attr("course"));
     lecture.location = Shared(attr("location"));
     lecture.annotation = Shared(attr("annotation"));
@@ -117,19 +233,25 @@ void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element)
         lecture.end = lecture.start + 900;
     if (lecture.end > 86399)
         lecture.end = 86399;
-    lecture.notes = NotesOf(element);
+    lecture.notes = Shared(attr.Notes());
 }
 
-void ItemReader::Read(Task &task, const pugi::xml_node &element)
+template <class Source> void ItemReader::ReadItem(Task &task, Source &attr)
 {
-    Attributes attr(element);
     task.course = Shared(attr("course"));
     task.type = Shared(attr("type"));
-    task.subject = ToQString(attr("subject"));
-    task.completed = std::strcmp(attr("completed"), "true") == 0;
-    task.dueDate = Date(attr("dueDate"));
-    task.notes = NotesOf(element);
+    task.subject = Shared(attr("subject"));
+    task.completed = attr("completed") == "true";
+    Date(task.dueDate, attr("dueDate"));
+    task.notes = Shared(attr.Notes());
 }
+
+void ItemReader::Read(Course &course, const pugi::xml_node &element) { ReadGuarded(course, element); }
+void ItemReader::Read(Lecture &lecture, const pugi::xml_node &element) { ReadGuarded(lecture, element); }
+void ItemReader::Read(Task &task, const pugi::xml_node &element) { ReadGuarded(task, element); }
+void ItemReader::Read(Course &course, const ItemText &element) { ReadGuarded(course, element); }
+void ItemReader::Read(Lecture &lecture, const ItemText &element) { ReadGuarded(lecture, element); }
+void ItemReader::Read(Task &task, const ItemText &element) { ReadGuarded(task, element); }
 
 const char *ItemWriter::Utf8(const QString &text)
 {

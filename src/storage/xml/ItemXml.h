@@ -14,19 +14,43 @@ class Course;
 class Lecture;
 class Task;
 
+// An item element as read straight from checked text: its attributes in
+// document order and its last text node, each decoded as pugixml would.
+struct ItemText {
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
+    std::vector<Attribute> attributes;
+    std::string_view notes;
+};
+
 // Reads item elements. One reader serves one document: repeated texts
-// (course names, task types, rooms) share one string, and each distinct date
-// text is converted once (local time costs a zone lookup per conversion).
+// (course names, task types, rooms, notes) share one string, which saves an
+// allocation when loading and a free when the items go, and each distinct
+// date text is converted once (local time costs a zone lookup per conversion).
 class ItemReader {
 public:
-    ItemReader();
+    // deferDates: for readers on several threads at once; the dates of the
+    // items read are set in batches, the last of them by FinishDates, which
+    // must run before the items are used.
+    explicit ItemReader(bool deferDates = false);
     void Read(Course &course, const pugi::xml_node &element);
     void Read(Lecture &lecture, const pugi::xml_node &element);
     void Read(Task &task, const pugi::xml_node &element);
+    void Read(Course &course, const ItemText &element);
+    void Read(Lecture &lecture, const ItemText &element);
+    void Read(Task &task, const ItemText &element);
+    void FinishDates();
 
 private:
-    QString Shared(const char *utf8);
-    DateTime Date(const char *utf8);
+    template <class Item, class Element> void ReadGuarded(Item &item, const Element &element);
+    template <class Source> void ReadItem(Course &course, Source &source);
+    template <class Source> void ReadItem(Lecture &lecture, Source &source);
+    template <class Source> void ReadItem(Task &task, Source &source);
+    QString Shared(std::string_view utf8);
+    void Date(DateTime &field, std::string_view utf8);
+    void ConvertPending();
 
     // Direct-mapped: a collision only costs the next lookup a conversion.
     struct SharedSlot {
@@ -36,6 +60,14 @@ private:
     static constexpr std::size_t kSlots = 4096;
     std::vector<SharedSlot> shared_;
     std::unordered_map<std::string_view, DateTime> dates_;
+
+    struct PendingDate {
+        DateTime *field;
+        std::string_view text;
+    };
+    static constexpr std::size_t kPendingBatch = 256;
+    const bool defer_;
+    std::vector<PendingDate> pending_;
 };
 
 // Writes item elements. One writer serves one document: its buffer is reused

@@ -101,8 +101,8 @@ const unsigned char *SkipPlain(const unsigned char *p, const unsigned char *end,
 
 class Checker {
 public:
-    explicit Checker(std::string_view text)
-        : p_(reinterpret_cast<const unsigned char *>(text.data())), end_(p_ + text.size())
+    Checker(std::string_view text, Observer *observer)
+        : p_(reinterpret_cast<const unsigned char *>(text.data())), end_(p_ + text.size()), observer_(observer)
     {
     }
 
@@ -118,6 +118,8 @@ public:
                 if (doctype || !DocumentType())
                     return false;
                 doctype = true;
+                if (observer_)
+                    observer_->DocumentType();
                 continue;
             }
             break;
@@ -493,7 +495,10 @@ private:
             } else if (*p_ != '<') {
                 if (!CharData())
                     return false;
-            } else if (Skip("</")) {
+            } else if (LookingAt("</")) {
+                if (observer_ && open_.size() == 1)
+                    observer_->RootEnd(reinterpret_cast<const char *>(p_));
+                p_ += 2;
                 std::string_view closing;
                 if (!Name(&closing) || closing != open_.back())
                     return false;
@@ -511,6 +516,8 @@ private:
                 if (!ProcessingInstruction())
                     return false;
             } else {
+                if (observer_ && open_.size() == 1)
+                    observer_->RootChild(reinterpret_cast<const char *>(p_), open_.front());
                 if (!StartTag(&name, &empty))
                     return false;
                 if (!empty)
@@ -522,15 +529,16 @@ private:
 
     const unsigned char *p_;
     const unsigned char *end_;
+    Observer *observer_;
     std::vector<std::string_view> open_;
     std::vector<std::string_view> attributes_;
 };
 
 } // namespace
 
-bool Check(std::string_view text, Declared declared)
+bool Check(std::string_view text, Declared declared, Observer *observer)
 {
-    return Checker(text).Document(declared);
+    return Checker(text, observer).Document(declared);
 }
 
 std::string_view DeclaredEncoding(std::string_view text)

@@ -17,7 +17,24 @@ enum class Declared {
     Utf16, // the bytes were UTF-16
 };
 
-bool Check(std::string_view text, Declared declared);
+// Told, while Check walks the text, where the root's child elements and the
+// root's end tag start, so that a caller can work on the parts of the text
+// already checked. Nothing it is told holds until Check returns true.
+class Observer {
+public:
+    // A document type declaration: what follows the prolog is not read the
+    // same by every parser.
+    virtual void DocumentType() {}
+    // At the "<" of each child element of the root, in document order.
+    virtual void RootChild(const char *start, std::string_view rootName) = 0;
+    // At the "</" of the root's end tag.
+    virtual void RootEnd(const char *start) = 0;
+
+protected:
+    ~Observer() = default;
+};
+
+bool Check(std::string_view text, Declared declared, Observer *observer = nullptr);
 
 // The encoding name of a leading XML declaration, empty when there is none.
 std::string_view DeclaredEncoding(std::string_view text);

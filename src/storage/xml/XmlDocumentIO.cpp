@@ -1,5 +1,6 @@
 #include "storage/xml/XmlDocumentIO.h"
 
+#include "storage/xml/DatabaseXml.h"
 #include "storage/xml/WellFormed.h"
 #include "storage/xml/XmlSerializer.h"
 
@@ -20,18 +21,18 @@ constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 // in place and take it over.
 class Utf8Buffer {
 public:
-    explicit Utf8Buffer(std::size_t capacity)
-        : data_(static_cast<char *>(pugi::get_memory_allocation_function()(capacity + 1)))
-    {
-    }
-    ~Utf8Buffer()
-    {
-        if (data_)
-            pugi::get_memory_deallocation_function()(data_);
-    }
+    Utf8Buffer() = default;
+    explicit Utf8Buffer(std::size_t capacity) { Allocate(capacity); }
+    ~Utf8Buffer() { Free(); }
     Utf8Buffer(const Utf8Buffer &) = delete;
     Utf8Buffer &operator=(const Utf8Buffer &) = delete;
 
+    void Allocate(std::size_t capacity)
+    {
+        Free();
+        data_ = static_cast<char *>(pugi::get_memory_allocation_function()(capacity + 1));
+        size_ = 0;
+    }
     char *data() { return data_; }
     std::size_t size() const { return size_; }
     void SetSize(std::size_t size) { size_ = size; }
@@ -44,7 +45,14 @@ public:
     }
 
 private:
-    char *data_;
+    void Free()
+    {
+        if (data_)
+            pugi::get_memory_deallocation_function()(data_);
+        data_ = nullptr;
+    }
+
+    char *data_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -97,8 +105,9 @@ void Drop(QByteArray *owned)
         *owned = QByteArray();
 }
 
-bool ParseUtf16Bytes(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endian order,
-                     pugi::xml_document &document)
+// The UTF-8 form of a document's bytes and the encoding they claim to be in;
+// false when they are in none that this reader knows, or broken in theirs.
+bool Utf16ToUtf8(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endian order, Utf8Buffer &utf8)
 {
     if (bytes.size() % 2 != 0)
         return false; // a cut-off character
@@ -120,12 +129,12 @@ bool ParseUtf16Bytes(const QByteArray &bytes, QByteArray *owned, QSysInfo::Endia
         }
         text = swapped;
     }
-    Utf8Buffer utf8(static_cast<std::size_t>(units) * 3);
+    utf8.Allocate(static_cast<std::size_t>(units) * 3);
     if (!FromUtf16(text, utf8))
         return false;
     swapped = QString();
     Drop(owned);
-    return ParseChecked(utf8, WellFormed::Declared::Utf16, document);
+    return true;
 }
 
 bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> candidates)
@@ -140,22 +149,29 @@ bool EqualsLower(std::string_view name, std::initializer_list<std::string_view> 
     return false;
 }
 
+// No encoding named counts as UTF-8.
+bool IsUtf8Name(std::string_view encoding)
+{
+    return encoding.empty() || EqualsLower(encoding, {"utf-8", "utf8"});
+}
+
 // UTF-8, or the 8-bit encodings that other writers name in their declaration.
-bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
+bool EightBitToUtf8(const QByteArray &bytes, QByteArray *owned, Utf8Buffer &utf8, WellFormed::Declared *declared)
 {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
         body = body.sliced(3);
     const std::string_view view(body.data(), static_cast<std::size_t>(body.size()));
     const std::string_view encoding = WellFormed::DeclaredEncoding(view);
-    if (encoding.empty() || EqualsLower(encoding, {"utf-8", "utf8"})) {
-        Utf8Buffer utf8(view.size());
+    if (IsUtf8Name(encoding)) {
+        utf8.Allocate(view.size());
         if (!utf8.data())
             return false;
         std::memcpy(utf8.data(), view.data(), view.size());
         utf8.SetSize(view.size());
         Drop(owned);
-        return ParseChecked(utf8, WellFormed::Declared::Utf8, document);
+        *declared = WellFormed::Declared::Utf8;
+        return true;
     }
     const bool ascii = EqualsLower(encoding, {"us-ascii", "ascii"});
     if (!ascii && !EqualsLower(encoding, {"iso-8859-1", "latin1", "latin-1", "iso_8859-1", "l1"}))
@@ -166,16 +182,85 @@ bool ParseEightBit(const QByteArray &bytes, QByteArray *owned, pugi::xml_documen
                 return false;
     const QString text = QString::fromLatin1(body);
     Drop(owned);
-    Utf8Buffer utf8(static_cast<std::size_t>(text.size()) * 3);
-    return FromUtf16(text, utf8) && ParseChecked(utf8, WellFormed::Declared::Any, document);
+    utf8.Allocate(static_cast<std::size_t>(text.size()) * 3);
+    *declared = WellFormed::Declared::Any;
+    return FromUtf16(text, utf8);
+}
+
+// The UTF-8 form of UTF-16 bytes written over the bytes themselves, a block
+// at a time, so that a large file needs no second buffer: the UTF-8 of what
+// has been read stays within the bytes read, unless most characters take
+// three UTF-8 bytes; from there on, the rest goes to a buffer of its own.
+// False for a cut-off character or an unpaired surrogate.
+bool Utf16ToUtf8InPlace(QByteArray &bytes, QSysInfo::Endian order)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const bool bom = (order == QSysInfo::LittleEndian && bytes.startsWith("\xFF\xFE"))
+                     || (order == QSysInfo::BigEndian && bytes.startsWith("\xFE\xFF"));
+    const qsizetype first = bom ? 2 : 0;
+    const qsizetype units = (bytes.size() - first) / 2;
+    char *const data = bytes.data();
+    constexpr qsizetype kBlock = 4096;
+    char16_t wide[kBlock];
+    char narrow[3 * kBlock];
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QByteArray spill;
+    bool spilled = false;
+    qsizetype written = 0;
+    for (qsizetype done = 0; done < units;) {
+        qsizetype n = std::min(kBlock, units - done);
+        std::memcpy(wide, data + first + 2 * done, static_cast<std::size_t>(2 * n));
+        if (order != QSysInfo::ByteOrder)
+            for (qsizetype i = 0; i < n; ++i)
+                wide[i] = qbswap(wide[i]);
+        if (n < units - done && QChar::isHighSurrogate(wide[n - 1]))
+            --n; // a surrogate pair stays in one block
+        done += n;
+        // Everything before the next unit to read has been read.
+        const qsizetype room = spilled ? 0 : first + 2 * done - written;
+        if (room >= 3 * n) {
+            written = encoder.appendToBuffer(data + written, QStringView(wide, n)) - data;
+        } else {
+            const qsizetype length = encoder.appendToBuffer(narrow, QStringView(wide, n)) - narrow;
+            if (!spilled && length > room) {
+                spill.reserve(written + length + 3 * (units - done));
+                spill.append(data, written);
+                spilled = true;
+            }
+            if (spilled)
+                spill.append(narrow, length);
+            else
+                std::memcpy(data + written, narrow, static_cast<std::size_t>(length));
+            written += length;
+        }
+        if (encoder.hasError())
+            return false;
+    }
+    if (spilled) {
+        bytes = std::move(spill);
+    } else {
+        bytes.resize(written);
+        bytes.squeeze(); // the rest of a large file's pages go back now
+    }
+    return true;
+}
+
+bool ToUtf8(const QByteArray &bytes, QByteArray *owned, Utf8Buffer &utf8, WellFormed::Declared *declared)
+{
+    if (const auto order = Utf16Order(bytes)) {
+        *declared = WellFormed::Declared::Utf16;
+        return Utf16ToUtf8(bytes, owned, *order, utf8);
+    }
+    return EightBitToUtf8(bytes, owned, utf8, declared);
 }
 
 bool ParseBytes(const QByteArray &bytes, QByteArray *owned, pugi::xml_document &document)
 {
     document.reset();
-    if (const auto order = Utf16Order(bytes))
-        return ParseUtf16Bytes(bytes, owned, *order, document);
-    return ParseEightBit(bytes, owned, document);
+    Utf8Buffer utf8;
+    WellFormed::Declared declared = WellFormed::Declared::Any;
+    return ToUtf8(bytes, owned, utf8, &declared) && ParseChecked(utf8, declared, document);
 }
 
 } // namespace
@@ -189,6 +274,30 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
 {
     QByteArray owned = std::move(bytes);
     return ParseBytes(owned, &owned, document);
+}
+
+TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart)
+{
+    QByteArray text = std::move(bytes);
+    WellFormed::Declared declared = WellFormed::Declared::Utf8;
+    qsizetype start = 0;
+    if (const auto order = Utf16Order(text)) {
+        declared = WellFormed::Declared::Utf16;
+        if (!Utf16ToUtf8InPlace(text, *order))
+            return TextLoad::NotWellFormed;
+    } else {
+        start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        const QByteArrayView body = QByteArrayView(text).sliced(start);
+        if (!IsUtf8Name(WellFormed::DeclaredEncoding(std::string_view(body.data(), std::size_t(body.size()))))) {
+            Utf8Buffer utf8;
+            if (!EightBitToUtf8(text, &text, utf8, &declared) || !utf8.data())
+                return TextLoad::NotWellFormed;
+            return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart);
+        }
+    }
+    // The only reference: no copy is made here.
+    char *const utf8 = text.data() + start;
+    return LoadScheduleText(database, utf8, static_cast<std::size_t>(text.size() - start), declared, childrenPerPart);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)

@@ -1,10 +1,13 @@
 #pragma once
+#include "storage/xml/DatabaseXml.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace pugi {
 class xml_document;
 }
+class ScheduleDatabase;
 
 // The serialised forms of a schedule document.
 // File form: UTF-16 little-endian with a byte-order mark. Readers also take
@@ -13,6 +16,11 @@ bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document);
 // The same, taking the bytes over and freeing them once converted, so that a
 // large file and its parsed document are not held at once.
 bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document);
+// Loads a file's bytes into the database: the same items and refusals as
+// ParseDocumentBytes, IsScheduleDocument and LoadDocument, in less time and
+// memory (see LoadScheduleText). The bytes are taken over: a UTF-16 file's
+// UTF-8 form is written over them, so that a large file is held only once.
+TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0);
 // Text form: one UTF-16 string (memory store, clipboard, object-store record).
 bool ParseDocumentText(const QString &text, pugi::xml_document &document);
 // Reads a whole file; false when it is missing, unreadable or not well-formed.

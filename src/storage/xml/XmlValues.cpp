@@ -45,9 +45,15 @@ void ReplaceNonXml(std::string &out)
 
 QString ToQString(const char *utf8)
 {
-    if (!*utf8)
+    return ToQString(std::string_view(utf8));
+}
+
+QString ToQString(std::string_view text)
+{
+    if (text.empty())
         return {};
-    const auto length = static_cast<qsizetype>(std::strlen(utf8));
+    const char *const utf8 = text.data();
+    const auto length = static_cast<qsizetype>(text.size());
     // fromUtf8 drops a leading U+FEFF as a byte-order mark; in a value it is text.
     if (length >= 3 && std::memcmp(utf8, "\xEF\xBB\xBF", 3) == 0) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringView>
 #include <string>
+#include <string_view>
 
 // Values of the schedule document as pugixml holds them (UTF-8), read and
 // written without going through a QByteArray for every attribute.
@@ -11,6 +12,7 @@ namespace XmlValues {
 constexpr int Wrap(int n, int m) { return ((n % m) + m) % m; }
 
 QString ToQString(const char *utf8);
+QString ToQString(std::string_view utf8);
 // Replaces out with the UTF-8 form of text. Every character that XML 1.0
 // cannot hold (controls other than tab, line feed and carriage return, U+FFFE,
 // U+FFFF, unpaired surrogates) becomes U+FFFD, so that every reader takes the
