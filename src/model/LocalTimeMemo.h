@@ -5,10 +5,10 @@
 
 // While one lives, local calendar fields converted once are answered from a
 // table that every thread shares without a lock: a conversion takes the C
-// library's zone lock several times, and threads loading databases side by
-// side would otherwise queue on it for the same few thousand dates. Made and
-// ended on one thread while no other converts times, with the zone as it is
-// (pinned); one at a time.
+// library's zone lock several times, and threads loading side by side would
+// otherwise queue on it for the same few thousand dates. Scopes nest and may
+// overlap on several threads; the answers kept are those of the zone as it
+// was when the outermost began, as for a load that converted them all then.
 class ScopedLocalTimeMemo {
 public:
     ScopedLocalTimeMemo();

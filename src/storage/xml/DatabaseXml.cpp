@@ -3,6 +3,7 @@
 
 #include "model/Course.h"
 #include "model/Lecture.h"
+#include "model/LocalTimeMemo.h"
 #include "model/ScheduleDatabase.h"
 #include "model/Task.h"
 #include "platform/MessageBox.h"
@@ -461,7 +462,8 @@ private:
     // Takes the next part as soon as it is published, until no more come.
     void ReadParts()
     {
-        ItemReader reader(true);
+        // Readers of one file take turns at the zone; a lone reader need not.
+        ItemReader reader(threaded_);
         ItemText element;
         for (;;) {
             const std::size_t part = next_.fetch_add(1, std::memory_order_relaxed);
@@ -568,6 +570,7 @@ HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &doc
 TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, WellFormed::Declared declared,
                           std::size_t childrenPerPart)
 {
+    const ScopedLocalTimeMemo dates; // the readers' threads share their conversions
     PartLoader parts(db, utf8, size, childrenPerPart);
     if (!WellFormed::Check(std::string_view(utf8, size), declared, &parts)) {
         parts.Finish(true);
