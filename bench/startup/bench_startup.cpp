@@ -6,6 +6,8 @@
 //   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
 //   bench_startup --make-home DIR DATABASES ITEMS_PER_KIND
 //                            only writes such a home, for profiling a start by hand
+// QUILLOW_BENCH_PROGRAM, when set, names the program to start instead of the
+// one built alongside (to compare two builds under the same load).
 #include "ScheduleGenerator.h"
 #include "storage/FileDatabase.h"
 
@@ -226,6 +228,9 @@ int main(int argc, char *argv[])
         {"500 databases x 1,002 items", 500, 334, std::max(1, runs / 3), false},
     };
 
+    const QByteArray program = qEnvironmentVariableIsSet("QUILLOW_BENCH_PROGRAM")
+                                   ? qgetenv("QUILLOW_BENCH_PROGRAM")
+                                   : QByteArray(QUILLOW_EXECUTABLE);
     const Home minimalHome{scratch.filePath("minimal")};
     minimalHome.Reset(false);
     const double floorMs = MedianRun(MINIMAL_WINDOW_EXECUTABLE, minimalHome, display, runs, false);
@@ -237,7 +242,7 @@ int main(int argc, char *argv[])
         const Home home{scratch.filePath(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','))};
         home.Reset(false);
         Generate(home, c.databases, c.perKind);
-        const double ms = MedianRun(QUILLOW_EXECUTABLE, home, display, c.runs, c.firstStart);
+        const double ms = MedianRun(program.constData(), home, display, c.runs, c.firstStart);
         std::printf("  %-30s %8.1f ms   %.2fx the minimal window", c.name, ms, ms / floorMs);
         if (c.databases >= 500) {
             const double parse = ParseFloorMs(home);
