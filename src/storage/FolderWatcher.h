@@ -41,6 +41,8 @@ private:
     void PutCopiesInUse();
     void Remember(const QHash<QString, FileStamp> &before, qint64 storeVersion);
     void Rewatch();
+    // The folder's *.xml files, full paths.
+    static QStringList FolderFiles();
     QHash<QString, FileStamp> FolderStamps() const;
 
     DatabaseCatalogue &catalogue_;

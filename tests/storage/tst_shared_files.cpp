@@ -314,6 +314,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("b")), 5000);
     }
 
+    // A file that already did not load when the watching started counts as
+    // seen as well: nothing rebuilds until it changes, and then it loads.
+    void brokenAtStartRebuildsOnlyWhenChanged()
+    {
+        const QString broken = Docs(QStringLiteral("b.xml"));
+        QVERIFY(QDir().mkpath(Docs()));
+        QVERIFY(WriteInPlace(broken, "<schedule><unfinished"));
+        BackDate(broken);
+        Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
+        QCOMPARE(catalogue_->Skipped().size(), size_t(1));
+        const auto watcher = Watch();
+        QVERIFY(!watcher->CheckNow());
+        QCOMPARE(rebuilds_, 0);
+        QVERIFY(WriteInPlace(broken, ScheduleBytes({QStringLiteral("Beta")})));
+        QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("b")), 5000);
+        QCOMPARE(rebuilds_, 1);
+    }
+
     // Quillow's own saves, renames and new files change the folder and the
     // store too, but they are what the stores wrote: nothing is reloaded.
     void ownSavesDoNotReload()
