@@ -40,8 +40,9 @@ qint64 StoreVersion(const DatabaseCatalogue &catalogue)
 
 } // namespace
 
-FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent)
-    : QObject(parent), catalogue_(catalogue), rebuild_(std::move(rebuild))
+FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent,
+                             bool filesLater)
+    : QObject(parent), catalogue_(catalogue), rebuild_(std::move(rebuild)), filesLater_(filesLater)
 {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
@@ -59,6 +60,17 @@ FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()>
     }
     Remember(skipped, StoreVersion(catalogue_));
     Rewatch();
+}
+
+void FolderWatcher::WatchFiles()
+{
+    if (!filesLater_)
+        return;
+    filesLater_ = false;
+    Rewatch();
+    // A file written in place before its watch began.
+    if (FilesChanged())
+        Schedule();
 }
 
 void FolderWatcher::Schedule()
@@ -172,7 +184,7 @@ void FolderWatcher::Rewatch()
             watcher_.addPath(folder);
     }
     // Listed once the folder is watched: a file added meanwhile is seen.
-    QStringList files = FolderFiles();
+    QStringList files = filesLater_ ? QStringList() : FolderFiles();
     if (const auto &store = catalogue_.Store()) {
         // Another process's commit lands in the write-ahead log first.
         for (const QString &path : {store->Path(), store->Path() + QStringLiteral("-wal")})

@@ -248,11 +248,17 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("filesLater"); // the change comes before the files are watched
         const QStringList untouched = {QStringLiteral("Alpha"), QStringLiteral("Home course")};
-        QTest::newRow("changed in place") << "in place" << QStringList{"Beta", "Gamma", "Home course"};
-        QTest::newRow("replaced by a rename") << "rename" << QStringList{"Beta", "Gamma", "Home course"};
-        QTest::newRow("added") << "add" << (untouched + QStringList{"Zeta"});
-        QTest::newRow("removed") << "remove" << QStringList{"Home course"};
+        for (const bool later : {false, true}) {
+            const char *when = later ? ", files watched later" : "";
+            QTest::addRow("changed in place%s", when) << "in place" << QStringList{"Beta", "Gamma", "Home course"}
+                                                      << later;
+            QTest::addRow("replaced by a rename%s", when)
+                << "rename" << QStringList{"Beta", "Gamma", "Home course"} << later;
+            QTest::addRow("added%s", when) << "add" << (untouched + QStringList{"Zeta"}) << later;
+            QTest::addRow("removed%s", when) << "remove" << QStringList{"Home course"} << later;
+        }
     }
 
     // Another program changes the folder behind a running catalogue: a moment
@@ -261,8 +267,12 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QStringList, expected);
+        QFETCH(bool, filesLater);
         Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
-        const auto watcher = Watch();
+        const auto watcher = filesLater ? std::make_unique<FolderWatcher>(*catalogue_, [this] {
+            ++rebuilds_;
+            catalogue_->BuildCatalogue();
+        }, nullptr, true) : Watch();
         const QByteArray other = ScheduleBytes({QStringLiteral("Beta"), QStringLiteral("Gamma")});
         if (change == QLatin1String("in place"))
             QVERIFY(WriteInPlace(Docs(QStringLiteral("a.xml")), other));
@@ -272,6 +282,8 @@ private slots:
             QVERIFY(WriteByRename(Docs(QStringLiteral("z.xml")), ScheduleBytes({QStringLiteral("Zeta")})));
         else
             QVERIFY(QFile::remove(Docs(QStringLiteral("a.xml"))));
+        if (filesLater)
+            watcher->WatchFiles();
         if (change == QLatin1String("add")) // a new file is not in use until the user says so
             QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("z")), 5000);
         else
