@@ -6,6 +6,9 @@
 //   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
 //   bench_startup --make-home DIR DATABASES ITEMS_PER_KIND
 //                            only writes such a home, for profiling a start by hand
+// QUILLOW_BENCH_PROGRAM, when set, names the program to start instead of the
+// one built alongside; several, separated by ':', are started in turn, run
+// by run, and each gets its line: two builds compared under the same load.
 #include "ScheduleGenerator.h"
 #include "storage/FileDatabase.h"
 
@@ -122,21 +125,30 @@ double RunOnce(const char *program, const std::vector<std::string> &env)
     return double(std::stoll(text.substr(at + 12)) - start) / 1e6;
 }
 
-double MedianRun(const char *program, const Home &home, const QString &display, int runs, bool firstStart)
+// The median of each program's runs, the programs taking turns.
+std::vector<double> MedianRuns(const std::vector<QByteArray> &programs, const Home &home, const QString &display,
+                               int runs, bool firstStart)
 {
-    std::vector<double> times;
-    RunOnce(program, ChildEnvironment(home, display)); // warm the caches, create the store
+    std::vector<std::vector<double>> times(programs.size());
+    for (const QByteArray &program : programs) // warm the caches, create the store
+        RunOnce(program.constData(), ChildEnvironment(home, display));
     for (int i = 0; i < runs; ++i) {
-        if (firstStart)
-            home.Reset(false);
-        const double ms = RunOnce(program, ChildEnvironment(home, display));
-        if (ms < 0) {
-            std::fprintf(stderr, "%s did not report its first frame\n", program);
-            return -1;
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            const std::size_t p = i % 2 ? programs.size() - 1 - k : k; // neither always goes first
+            if (firstStart)
+                home.Reset(false);
+            const double ms = RunOnce(programs[p].constData(), ChildEnvironment(home, display));
+            if (ms < 0) {
+                std::fprintf(stderr, "%s did not report its first frame\n", programs[p].constData());
+                return std::vector<double>(programs.size(), -1);
+            }
+            times[p].push_back(ms);
         }
-        times.push_back(ms);
     }
-    return Median(times);
+    std::vector<double> medians;
+    for (const std::vector<double> &t : times)
+        medians.push_back(Median(t));
+    return medians;
 }
 
 void Generate(const Home &home, int databases, int perKind)
@@ -226,9 +238,15 @@ int main(int argc, char *argv[])
         {"500 databases x 1,002 items", 500, 334, std::max(1, runs / 3), false},
     };
 
+    std::vector<QByteArray> programs;
+    for (const QByteArray &p : qgetenv("QUILLOW_BENCH_PROGRAM").split(':'))
+        if (!p.isEmpty())
+            programs.push_back(p);
+    if (programs.empty())
+        programs.push_back(QUILLOW_EXECUTABLE);
     const Home minimalHome{scratch.filePath("minimal")};
     minimalHome.Reset(false);
-    const double floorMs = MedianRun(MINIMAL_WINDOW_EXECUTABLE, minimalHome, display, runs, false);
+    const double floorMs = MedianRuns({MINIMAL_WINDOW_EXECUTABLE}, minimalHome, display, runs, false).front();
     const int cores = QThread::idealThreadCount();
     std::printf("Start-up, exec to the first frame (median; Xvfb 1920x1080; %d cores)\n", cores);
     std::printf("  %-30s %8.1f ms\n", "minimal Qt Widgets window", floorMs);
@@ -237,15 +255,20 @@ int main(int argc, char *argv[])
         const Home home{scratch.filePath(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','))};
         home.Reset(false);
         Generate(home, c.databases, c.perKind);
-        const double ms = MedianRun(QUILLOW_EXECUTABLE, home, display, c.runs, c.firstStart);
-        std::printf("  %-30s %8.1f ms   %.2fx the minimal window", c.name, ms, ms / floorMs);
-        if (c.databases >= 500) {
-            const double parse = ParseFloorMs(home);
-            const double floor = floorMs + 1.2 * parse / cores;
-            std::printf("; floor %.1f ms (window + 1.2 x %.1f ms parsing / %d cores): %.2fx", floor, parse, cores,
-                        ms / floor);
+        const std::vector<double> medians = MedianRuns(programs, home, display, c.runs, c.firstStart);
+        const double parse = c.databases >= 500 ? ParseFloorMs(home) : 0;
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const double ms = medians[p];
+            std::printf("  %-30s %8.1f ms   %.2fx the minimal window", c.name, ms, ms / floorMs);
+            if (c.databases >= 500) {
+                const double floor = floorMs + 1.2 * parse / cores;
+                std::printf("; floor %.1f ms (window + 1.2 x %.1f ms parsing / %d cores): %.2fx", floor, parse,
+                            cores, ms / floor);
+            }
+            if (programs.size() > 1)
+                std::printf("   [%s]", programs[p].constData());
+            std::printf("\n");
         }
-        std::printf("\n");
         std::fflush(stdout);
     }
     xvfb.terminate();

@@ -70,8 +70,14 @@ bool ScheduleApp::InitInstance()
     WireView();
     frame_->show();
     frame_->repaint();
-    // Reminders put nothing in the window: they start once its first frame is up.
-    AfterFirstFrame(frame_.get(), [this] { StartReminders(); });
+    // Reminders put nothing in the window, and watching each file sees no
+    // change the folder's watch and a look at the files then would not:
+    // both start once its first frame is up.
+    AfterFirstFrame(frame_.get(), [this] {
+        if (watcher_)
+            watcher_->WatchFiles();
+        StartReminders();
+    });
     return true;
 }
 
@@ -103,7 +109,7 @@ void ScheduleApp::BuildCatalogue()
     watcher_ = std::make_unique<FolderWatcher>(*catalogue_, [this] {
         if (catalogue_)
             catalogue_->BuildCatalogue();
-    });
+    }, nullptr, /*filesLater=*/true);
     // A rebuild destroys every item: never under an open dialog or menu.
     watcher_->SetBusy([] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); });
     // Once, after the window is up: what was left out of the list, and why.

@@ -40,16 +40,37 @@ qint64 StoreVersion(const DatabaseCatalogue &catalogue)
 
 } // namespace
 
-FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent)
-    : QObject(parent), catalogue_(catalogue), rebuild_(std::move(rebuild))
+FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent,
+                             bool filesLater)
+    : QObject(parent), catalogue_(catalogue), rebuild_(std::move(rebuild)), filesLater_(filesLater)
 {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] { CheckNow(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderWatcher::Schedule);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::Schedule);
-    Remember(FolderStamps(), StoreVersion(catalogue_));
+    // Only the files the build skipped need their stamps now: the loaded
+    // ones are the catalogue's, which keeps its own.
+    QHash<QString, FileStamp> skipped;
+    if (!catalogue_.Skipped().empty()) {
+        const QStringList files = FolderFiles();
+        for (const DatabaseCatalogue::SkippedEntry &entry : catalogue_.Skipped())
+            if (files.contains(entry.what))
+                skipped.insert(entry.what, StatFile(entry.what));
+    }
+    Remember(skipped, StoreVersion(catalogue_));
     Rewatch();
+}
+
+void FolderWatcher::WatchFiles()
+{
+    if (!filesLater_)
+        return;
+    filesLater_ = false;
+    Rewatch();
+    // A file written in place before its watch began.
+    if (FilesChanged())
+        Schedule();
 }
 
 void FolderWatcher::Schedule()
@@ -130,17 +151,21 @@ void FolderWatcher::Remember(const QHash<QString, FileStamp> &before, qint64 sto
             skipped_.insert(entry.what, *it);
 }
 
+QStringList FolderWatcher::FolderFiles()
+{
+    const QString folder = DocumentsFolder();
+    QStringList paths = QDir(folder).entryList({QStringLiteral("*.xml")},
+                                               QDir::Files | QDir::System | QDir::CaseSensitive);
+    for (QString &name : paths)
+        name = folder + QDir::separator() + name;
+    return paths;
+}
+
 QHash<QString, FileStamp> FolderWatcher::FolderStamps() const
 {
     QHash<QString, FileStamp> stamps;
-    const QString folder = DocumentsFolder();
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.xml")},
-                                            QDir::Files | QDir::System | QDir::CaseSensitive);
-    for (const QString &name : names) {
-        const QString path = folder + QDir::separator() + name;
+    for (const QString &path : FolderFiles())
         stamps.insert(path, StatFile(path));
-    }
     return stamps;
 }
 
@@ -158,7 +183,8 @@ void FolderWatcher::Rewatch()
         if (!folder.isEmpty())
             watcher_.addPath(folder);
     }
-    QStringList files = FolderStamps().keys();
+    // Listed once the folder is watched: a file added meanwhile is seen.
+    QStringList files = filesLater_ ? QStringList() : FolderFiles();
     if (const auto &store = catalogue_.Store()) {
         // Another process's commit lands in the write-ahead log first.
         for (const QString &path : {store->Path(), store->Path() + QStringLiteral("-wal")})

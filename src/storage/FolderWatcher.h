@@ -22,7 +22,12 @@ public:
     // rebuild destroys and reloads the catalogue's databases the way the
     // program always does it (views drop their items first, the view
     // refreshes after). The catalogue must outlive the watcher.
-    FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent = nullptr);
+    // With filesLater the folder and the store are watched at once, the
+    // files themselves only from WatchFiles() on, which then looks for
+    // changes made to them meanwhile: none goes unseen.
+    FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent = nullptr,
+                  bool filesLater = false);
+    void WatchFiles();
 
     // While busy() holds (a dialog holding items is open), a rebuild waits.
     void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
@@ -41,6 +46,8 @@ private:
     void PutCopiesInUse();
     void Remember(const QHash<QString, FileStamp> &before, qint64 storeVersion);
     void Rewatch();
+    // The folder's *.xml files, full paths.
+    static QStringList FolderFiles();
     QHash<QString, FileStamp> FolderStamps() const;
 
     DatabaseCatalogue &catalogue_;
@@ -50,5 +57,6 @@ private:
     QTimer settle_;
     QHash<QString, FileStamp> skipped_; // files the last build could not load, as they were
     qint64 storeVersion_ = -1;
+    bool filesLater_ = false;
     QList<ConflictCopyNote> copies_; // conflict copies waiting to be put in use
 };

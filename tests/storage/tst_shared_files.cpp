@@ -248,11 +248,17 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("filesLater"); // the change comes before the files are watched
         const QStringList untouched = {QStringLiteral("Alpha"), QStringLiteral("Home course")};
-        QTest::newRow("changed in place") << "in place" << QStringList{"Beta", "Gamma", "Home course"};
-        QTest::newRow("replaced by a rename") << "rename" << QStringList{"Beta", "Gamma", "Home course"};
-        QTest::newRow("added") << "add" << (untouched + QStringList{"Zeta"});
-        QTest::newRow("removed") << "remove" << QStringList{"Home course"};
+        for (const bool later : {false, true}) {
+            const char *when = later ? ", files watched later" : "";
+            QTest::addRow("changed in place%s", when) << "in place" << QStringList{"Beta", "Gamma", "Home course"}
+                                                      << later;
+            QTest::addRow("replaced by a rename%s", when)
+                << "rename" << QStringList{"Beta", "Gamma", "Home course"} << later;
+            QTest::addRow("added%s", when) << "add" << (untouched + QStringList{"Zeta"}) << later;
+            QTest::addRow("removed%s", when) << "remove" << QStringList{"Home course"} << later;
+        }
     }
 
     // Another program changes the folder behind a running catalogue: a moment
@@ -261,8 +267,12 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QStringList, expected);
+        QFETCH(bool, filesLater);
         Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
-        const auto watcher = Watch();
+        const auto watcher = filesLater ? std::make_unique<FolderWatcher>(*catalogue_, [this] {
+            ++rebuilds_;
+            catalogue_->BuildCatalogue();
+        }, nullptr, true) : Watch();
         const QByteArray other = ScheduleBytes({QStringLiteral("Beta"), QStringLiteral("Gamma")});
         if (change == QLatin1String("in place"))
             QVERIFY(WriteInPlace(Docs(QStringLiteral("a.xml")), other));
@@ -272,6 +282,8 @@ private slots:
             QVERIFY(WriteByRename(Docs(QStringLiteral("z.xml")), ScheduleBytes({QStringLiteral("Zeta")})));
         else
             QVERIFY(QFile::remove(Docs(QStringLiteral("a.xml"))));
+        if (filesLater)
+            watcher->WatchFiles();
         if (change == QLatin1String("add")) // a new file is not in use until the user says so
             QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("z")), 5000);
         else
@@ -312,6 +324,24 @@ private slots:
         QCOMPARE(rebuilds_, rebuilds);
         QVERIFY(WriteInPlace(Docs(QStringLiteral("b.xml")), ScheduleBytes({QStringLiteral("Beta")})));
         QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("b")), 5000);
+    }
+
+    // A file that already did not load when the watching started counts as
+    // seen as well: nothing rebuilds until it changes, and then it loads.
+    void brokenAtStartRebuildsOnlyWhenChanged()
+    {
+        const QString broken = Docs(QStringLiteral("b.xml"));
+        QVERIFY(QDir().mkpath(Docs()));
+        QVERIFY(WriteInPlace(broken, "<schedule><unfinished"));
+        BackDate(broken);
+        Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
+        QCOMPARE(catalogue_->Skipped().size(), size_t(1));
+        const auto watcher = Watch();
+        QVERIFY(!watcher->CheckNow());
+        QCOMPARE(rebuilds_, 0);
+        QVERIFY(WriteInPlace(broken, ScheduleBytes({QStringLiteral("Beta")})));
+        QTRY_VERIFY_WITH_TIMEOUT(Database(QStringLiteral("b")), 5000);
+        QCOMPARE(rebuilds_, 1);
     }
 
     // Quillow's own saves, renames and new files change the folder and the
