@@ -4,7 +4,8 @@
 //          the parsed document destroyed again; ours counts destroying the
 //          loaded items too (paid at catalogue rebuilds and at exit);
 //   save:  pugixml serialising the document to UTF-8 and a QSaveFile write
-//          with its sync (commit);
+//          with its sync (commit), the replaced file freed off the save's
+//          path as the save frees it;
 //   peak memory of a load against the file's size.
 #include "BenchSupport.h"
 #include "ScheduleGenerator.h"
@@ -22,6 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <pugixml.hpp>
@@ -151,7 +155,12 @@ int main(int argc, char **argv)
             QSaveFile f(floorPath);
             f.open(QIODevice::WriteOnly);
             f.write(out.text.data(), qint64(out.text.size()));
+            // As the save does: the replaced file held open across the
+            // rename, its storage freed on a thread rather than waited for.
+            const int replaced = ::open(QFile::encodeName(floorPath).constData(), O_RDONLY | O_CLOEXEC);
             f.commit();
+            if (replaced >= 0)
+                std::thread([replaced] { ::close(replaced); }).detach();
         }));
         source.lectures[0]->annotation = QStringLiteral("edit %1").arg(round);
         save.push_back(Milliseconds([&] { source.Save(); }));
