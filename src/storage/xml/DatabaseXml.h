@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/HResult.h"
-#include "storage/xml/WellFormed.h"
 
-#include <cstddef>
 #include <memory>
 
 namespace pugi {
@@ -14,16 +12,3 @@ class ScheduleDatabase;
 // LoadDocument and BuildDocument.
 HRESULT LoadScheduleDocument(ScheduleDatabase &database, const pugi::xml_document &document);
 std::unique_ptr<pugi::xml_document> BuildScheduleDocument(ScheduleDatabase &database, HRESULT *result);
-
-// A whole document held as UTF-8 text: checked, parsed and its items
-// appended to the database's lists, as ParseDocumentBytes, IsScheduleDocument
-// and LoadDocument would, with the same items and the same refusals. The
-// root's children are read a thousand at a time straight from the text,
-// without a tree (on worker threads for a large document, while the rest of
-// the text is still being checked); pugixml parses only what is around them.
-// The text is decoded in place (it is changed) and must outlive the call.
-// Nothing is appended unless Loaded.
-enum class TextLoad { Loaded, NotWellFormed, NotSchedule };
-// childrenPerPart: root children read as one part (0: the default); for tests.
-TextLoad LoadScheduleText(ScheduleDatabase &database, char *utf8, std::size_t size, WellFormed::Declared declared,
-                          std::size_t childrenPerPart = 0);

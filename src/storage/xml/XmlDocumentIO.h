@@ -1,5 +1,5 @@
 #pragma once
-#include "storage/xml/DatabaseXml.h"
+#include "storage/xml/ScheduleTextLoad.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,19 @@
+#pragma once
+#include "storage/xml/WellFormed.h"
+
+#include <cstddef>
+
+class ScheduleDatabase;
+
+// A whole document held as UTF-8 text: checked, parsed and its items
+// appended to the database's lists, as ParseDocumentBytes, IsScheduleDocument
+// and LoadDocument would, with the same items and the same refusals. The
+// root's children are read a thousand at a time straight from the text,
+// without a tree (on worker threads for a large document, while the rest of
+// the text is still being checked); pugixml parses only what is around them.
+// The text is decoded in place (it is changed) and must outlive the call.
+// Nothing is appended unless Loaded.
+enum class TextLoad { Loaded, NotWellFormed, NotSchedule };
+// childrenPerPart: root children read as one part (0: the default); for tests.
+TextLoad LoadScheduleText(ScheduleDatabase &database, char *utf8, std::size_t size, WellFormed::Declared declared,
+                          std::size_t childrenPerPart = 0);
