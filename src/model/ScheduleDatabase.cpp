@@ -1,6 +1,7 @@
 #include "model/ScheduleDatabase.h"
 
 #include "model/DatabaseHost.h"
+#include "model/ItemDisposal.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
 #include "storage/xml/DatabaseXml.h"
@@ -9,9 +10,7 @@
 
 ScheduleDatabase::~ScheduleDatabase()
 {
-    for (Course *c : courses) delete c;
-    for (Lecture *l : lectures) delete l;
-    for (Task *t : tasks) delete t;
+    ItemDisposal::Destroy(std::move(courses), std::move(lectures), std::move(tasks));
 }
 
 HRESULT ScheduleDatabase::Rename(const QString &newKey)
