@@ -1,10 +1,14 @@
 #include "storage/FileStamp.h"
 
 #include "storage/FileIO.h"
+#include "storage/ParallelLoad.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -12,6 +16,8 @@ namespace {
 
 // Fixed, so that hashes taken at different times compare.
 constexpr size_t kHashSeed = 0x51756c6c6f77;
+constexpr std::size_t kHashBlock = std::size_t(1) << 20;
+constexpr unsigned kHashThreads = 4;
 
 qint64 Nanoseconds(const struct timespec &t)
 {
@@ -49,8 +55,18 @@ FileStamp StatFile(const QString &path)
 
 quint64 ContentHash(QByteArrayView bytes)
 {
-    // Never 0, which means "not known".
-    return quint64(qHashBits(bytes.constData(), size_t(bytes.size()), kHashSeed)) | 1;
+    // A large file's blocks are hashed on several threads (a load waits for
+    // its hash), then the blocks' hashes are hashed; never 0, which means
+    // "not known".
+    const auto size = std::size_t(bytes.size());
+    if (size < 2 * kHashBlock)
+        return quint64(qHashBits(bytes.constData(), size, kHashSeed)) | 1;
+    std::vector<std::size_t> blocks((size + kHashBlock - 1) / kHashBlock);
+    ParallelFor(blocks.size(), [&](std::size_t i) {
+        const std::size_t at = i * kHashBlock;
+        blocks[i] = qHashBits(bytes.constData() + at, std::min(kHashBlock, size - at), kHashSeed);
+    }, std::min<unsigned>(kHashThreads, unsigned(blocks.size())));
+    return quint64(qHashBits(blocks.data(), blocks.size() * sizeof(std::size_t), kHashSeed ^ size)) | 1;
 }
 
 FileStamp StampOf(const QString &path, const QByteArray &bytes)

@@ -53,7 +53,6 @@ Kind KindOf(const pugi::xml_node &node)
 // would cost more than they save; the cap keeps a catalogue that loads its
 // files in parallel from multiplying its threads much.
 constexpr std::size_t kItemsPerRun = 4096;
-using ScheduleElements::kMaxLoadThreads;
 
 struct Slot {
     pugi::xml_node element;
@@ -115,7 +114,7 @@ HRESULT LoadScheduleDocument(ScheduleDatabase &db, const pugi::xml_document &doc
         for (std::size_t run = 0; run < runs; ++run)
             readRun(run);
     } else {
-        ParallelFor(runs, readRun, std::min<unsigned>(kMaxLoadThreads, unsigned(runs)));
+        ParallelFor(runs, readRun, std::min<unsigned>(ScheduleElements::LoadThreads(), unsigned(runs)));
     }
     for (const std::exception_ptr &failure : failures) {
         if (failure) {

@@ -29,7 +29,6 @@ namespace {
 
 using enum ScheduleElements::Kind;
 using ScheduleElements::Kind;
-using ScheduleElements::kMaxLoadThreads;
 
 // The root's children in a part of text that the check has passed, read
 // without building a tree: each item element's attributes and last text
@@ -400,8 +399,10 @@ private:
         parts_.emplace_back();
         state_.store(parts_.size(), std::memory_order_release);
         state_.notify_all();
-        if (threaded_ && !workers_)
-            workers_.emplace(kMaxLoadThreads - 1, [this](std::size_t) { ReadParts(); }, kMaxLoadThreads);
+        if (threaded_ && !workers_ && ScheduleElements::LoadThreads() > 1) {
+            const unsigned threads = ScheduleElements::LoadThreads();
+            workers_.emplace(threads - 1, [this](std::size_t) { ReadParts(); }, threads);
+        }
     }
 
     // Takes the next part as soon as it is published, until no more come.
