@@ -123,7 +123,7 @@ void PaintHourLabels(QPainter &p, const TimetablePicture &pic, const TextFonts &
     const int tickWidth = layout.TimeColumnWidth() - 1 - tickLeft;
     for (const HourLabel &label : layout.HourLabels(pic.settings.TwelveHourClock, fonts.height)) {
         p.save();
-        p.setClipRect(ToQRect(label.rect));
+        p.setClipRect(ToQRect(label.rect), Qt::IntersectClip);
         const int x = right ? label.rect.right - metrics.horizontalAdvance(label.text) : label.rect.left;
         DrawTextAt(p, fonts, x, label.rect.top, label.text);
         p.restore();
@@ -147,7 +147,7 @@ void PaintBlock(QPainter &p, const TimetablePicture &pic, const TextFonts &fonts
     if (inner.Width() <= 0 || inner.Height() <= 0)
         return;
     p.save();
-    p.setClipRect(ToQRect(inner));
+    p.setClipRect(ToQRect(inner), Qt::IntersectClip); // within the picture's own
     const int x = inner.left + 2; // b.rect.left + 3
     DrawTextAt(p, fonts, x, b.rect.top + 3, b.line1);
     DrawTextAt(p, fonts, x, b.rect.top + fonts.height + 4, b.line2);
@@ -169,14 +169,11 @@ QString ShortDayName(const QLocale &locale, int weekday)
     return name.isEmpty() ? QStringLiteral("?") : name.left(kMaxNameLength);
 }
 
-void PaintTimetable(QImage &image, const TimetablePicture &pic)
+namespace {
+
+// The week over the white ground, painted by p from the device's top left.
+void PaintWeek(QPainter &p, const TimetablePicture &pic)
 {
-    if (image.isNull())
-        return;
-    image.fill(Qt::white);
-    QPainter p(&image);
-    if (!p.isActive())
-        return;
     p.setTransform(DeviceTransform(pic.layout));
     const TextFonts fonts = MakeFonts(pic.settings, pic.layout);
     p.setFont(fonts.normal);
@@ -188,4 +185,29 @@ void PaintTimetable(QImage &image, const TimetablePicture &pic)
     for (const TimetableBlock &b : pic.blocks)
         if (b.rect.Width() > 0 && b.rect.Height() > 0)
             PaintBlock(p, pic, fonts, b);
+}
+
+} // namespace
+
+void PaintTimetable(QImage &image, const TimetablePicture &pic)
+{
+    if (image.isNull())
+        return;
+    image.fill(Qt::white);
+    QPainter p(&image);
+    if (!p.isActive())
+        return;
+    PaintWeek(p, pic);
+}
+
+void PaintTimetable(QPainter &p, const TimetablePicture &pic, QSize pixels)
+{
+    // Exactly the pixels an image of that size would hold, whatever the ratio.
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QRectF area(0, 0, pixels.width() / dpr, pixels.height() / dpr);
+    p.save();
+    p.setClipRect(area);
+    p.fillRect(area, Qt::white);
+    PaintWeek(p, pic);
+    p.restore();
 }

@@ -95,29 +95,15 @@ void TimetableWidget::BuildBlocks()
     cache_.Update(Databases(), Settings(), Clock::Now());
 }
 
-bool TimetableWidget::EnsureBitmap()
-{
-    const qreal dpr = devicePixelRatioF();
-    const int orientation = Layout().orientation();
-    if (bitmap_.isNull() || bitmapOrientation_ != orientation || bitmap_.devicePixelRatio() != dpr) {
-        const QSize pixels(qRound(TimetableLayout::kBitmapWidth * dpr), qRound(TimetableLayout::kBitmapHeight * dpr));
-        bitmap_ = QImage(pixels, QImage::Format_RGB32);
-        if (bitmap_.isNull())
-            return false;
-        bitmap_.setDevicePixelRatio(dpr);
-        bitmap_.fill(Qt::white);
-        bitmapOrientation_ = orientation;
-    }
-    return true;
-}
-
 void TimetableWidget::paintEvent(QPaintEvent *)
 {
     BuildBlocks();
-    if (!EnsureBitmap())
-        return;
-    PaintTimetable(bitmap_, {Settings(), Layout(), Blocks(), selected_});
-    QPainter(this).drawImage(QPoint(0, 0), bitmap_);
+    // Straight into the window's buffer: a picture of its own would be
+    // allocated, filled and copied on every first paint.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(qRound(TimetableLayout::kBitmapWidth * dpr), qRound(TimetableLayout::kBitmapHeight * dpr));
+    QPainter p(this);
+    PaintTimetable(p, {Settings(), Layout(), Blocks(), selected_}, pixels);
 }
 
 void TimetableWidget::mousePressEvent(QMouseEvent *event)

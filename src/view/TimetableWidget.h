@@ -55,13 +55,10 @@ private:
     // gesture is one already) opens the block's context menu.
     void Press(QPoint devicePoint, bool alreadyHold);
     void OpenContextMenu(QPoint devicePoint);
-    bool EnsureBitmap();
     QPoint SelectedBlockCentre() const;
 
     const AppSettings *settings_ = nullptr;
     std::function<std::vector<ScheduleDatabase *>()> source_;
     TimetableBlockCache cache_;
     Lecture *selected_ = nullptr;
-    QImage bitmap_;
-    int bitmapOrientation_ = -1;
 };
