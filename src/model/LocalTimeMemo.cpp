@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,7 @@ std::atomic<std::uint64_t> cells[kCells];
 std::atomic<bool> active{false};
 std::mutex scopesLock;
 int scopes = 0;
+bool everUsed = false; // until then the table is as the program was loaded: zero, and not yet in memory
 
 std::uint64_t KeyOf(long long local) { return static_cast<std::uint64_t>(local + kKeyBias); }
 
@@ -34,8 +36,9 @@ ScopedLocalTimeMemo::ScopedLocalTimeMemo()
     const std::lock_guard<std::mutex> guard(scopesLock);
     if (scopes++ > 0)
         return;
-    for (std::atomic<std::uint64_t> &cell : cells)
-        cell.store(0, std::memory_order_relaxed);
+    if (std::exchange(everUsed, true))
+        for (std::atomic<std::uint64_t> &cell : cells)
+            cell.store(0, std::memory_order_relaxed);
     active.store(true, std::memory_order_release);
 }
 
