@@ -104,7 +104,7 @@ void ScheduleApp::BuildCatalogue()
     view_->SetDatabaseSource([this] {
         return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
     });
-    catalogue_->BuildCatalogue();
+    catalogue_->BuildCatalogue(std::move(filesAhead_));
     // Files and records that other programs change are taken in again.
     watcher_ = std::make_unique<FolderWatcher>(*catalogue_, [this] {
         if (catalogue_)
@@ -306,6 +306,9 @@ QStringList FilesFromArguments(const QStringList &arguments)
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
+    // The documents folder's files load on workers while the application
+    // connects to the display and the window is built.
+    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();
     ApplyZoom(argc, argv);
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
@@ -327,6 +330,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
+    app.filesAhead_ = std::move(filesAhead);
     if (!app.InitInstance())
         return 1;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {

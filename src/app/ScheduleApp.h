@@ -4,6 +4,7 @@
 #include "platform/AppSettings.h"
 #include "model/LecturePalette.h"
 #include "platform/gui/CommandTarget.h"
+#include "storage/DatabaseCatalogue.h"
 
 #include <QApplication>
 #include <array>
@@ -12,7 +13,6 @@
 
 class CMainFrame;
 class CatalogueDialogs;
-class DatabaseCatalogue;
 class ObjectStore;
 class FolderWatcher;
 class Reminders;
@@ -83,6 +83,7 @@ private:
     std::function<void()> quitHandler_;
     std::shared_ptr<ObjectStore> store_;
     std::unique_ptr<CatalogueDialogs> dialogs_;
+    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead_; // for the first build
     std::unique_ptr<DatabaseCatalogue> catalogue_;
     std::unique_ptr<FolderWatcher> watcher_; // after the catalogue: goes first
     std::unique_ptr<Reminders> reminders_;

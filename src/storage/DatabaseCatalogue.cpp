@@ -21,8 +21,18 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <optional>
+#include <thread>
 #include <dirent.h>
+
+namespace {
+
+constexpr unsigned kEarlyLoadThreads = 4; // workers
+
+} // namespace
 
 DatabaseCatalogue::DatabaseCatalogue(std::shared_ptr<ObjectStore> store) : store_(std::move(store)) {}
 
@@ -148,7 +158,7 @@ struct DatabaseCatalogue::PendingFile {
     }
 };
 
-bool DatabaseCatalogue::ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error) const
+bool DatabaseCatalogue::ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error)
 {
     *folder = DocumentsFolder();
     QList<QByteArray> names;
@@ -178,7 +188,75 @@ void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
     }
 }
 
+// The files of one build: listed, then loading while the scopes the workers
+// need are held. Each worker takes the next file not yet taken.
+class DatabaseCatalogue::FilesAhead {
+public:
+    explicit FilesAhead(unsigned threads)
+    {
+        listed = ListFileDatabases(&files, &folder, &listError);
+        if (files.empty())
+            return;
+        zone_.emplace(); // the workers convert dates side by side
+        growth_.emplace(); // and allocate side by side
+        memo_.emplace();
+        Add(threads);
+    }
+    ~FilesAhead()
+    {
+        next_.store(files.size(), std::memory_order_relaxed); // what is not begun is left
+        loading_.clear();
+    }
+    // Workers up to what threads asks for (as BackgroundFor counts them: the
+    // waiting thread included, 0 for one worker per core).
+    void Add(unsigned threads)
+    {
+        const unsigned wanted = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1;
+        if (wanted <= workers_ || next_.load(std::memory_order_relaxed) >= files.size())
+            return;
+        const unsigned more = wanted - workers_;
+        loading_.emplace_back(std::make_unique<BackgroundFor>(more, [this](std::size_t) { LoadFiles(); }, more + 1));
+        workers_ = wanted;
+    }
+    void Wait()
+    {
+        LoadFiles();
+        loading_.clear();
+    }
+
+    std::vector<PendingFile> files;
+    QString folder;
+    int listError = 0;
+    bool listed = false;
+
+private:
+    void LoadFiles()
+    {
+        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < files.size();)
+            files[i].Load();
+    }
+
+    std::optional<ScopedTimeZonePin> zone_;
+    std::optional<ScopedHeapGrowth> growth_;
+    std::optional<ScopedLocalTimeMemo> memo_;
+    std::atomic<std::size_t> next_{0};
+    unsigned workers_ = 0;
+    std::vector<std::unique_ptr<BackgroundFor>> loading_;
+};
+
+std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles()
+{
+    // Few while the program starts: each worker's page faults wait for the
+    // address space whenever the starting thread maps a library, and it for them.
+    return std::make_shared<FilesAhead>(kEarlyLoadThreads + 1);
+}
+
 void DatabaseCatalogue::BuildCatalogue()
+{
+    BuildCatalogue(nullptr);
+}
+
+void DatabaseCatalogue::BuildCatalogue(std::shared_ptr<FilesAhead> ahead)
 {
     if (beforeRebuild_)
         beforeRebuild_();
@@ -186,23 +264,23 @@ void DatabaseCatalogue::BuildCatalogue()
     skipped_.clear();
     defaultKey_ = ReadTextSetting(Setting::DefaultDB);
     usedList_ = ReadTextSetting(Setting::UsedDatabases);
-    std::vector<PendingFile> files;
-    QString folder;
-    int listError = 0;
-    const bool listed = ListFileDatabases(&files, &folder, &listError);
+    // The files are independent of each other and of the store: they load
+    // meanwhile, and join the list after its records, in order.
+    if (!ahead)
+        ahead = std::make_shared<FilesAhead>(loadThreads_);
+    else
+        ahead->Add(loadThreads_);
     {
-        const ScopedTimeZonePin zone; // the workers convert dates side by side
-        const ScopedHeapGrowth growth; // and allocate side by side
+        const ScopedTimeZonePin zone; // as the files' loads, the records' convert dates
+        const ScopedHeapGrowth growth;
         const ScopedLocalTimeMemo memo;
-        // The files are independent of each other and of the store: they
-        // load meanwhile, and join the list after its records, in order.
-        BackgroundFor loading(files.size(), [&files](std::size_t i) { files[i].Load(); }, loadThreads_);
         LoadDeviceDatabases();
-        loading.Wait();
+        ahead->Wait();
     }
-    if (!listed && listError != ENOENT) // not made yet: nothing to list
-        Skip(folder, qt_error_string(listError));
-    AdoptFileDatabases(files);
+    if (!ahead->listed && ahead->listError != ENOENT) // not made yet: nothing to list
+        Skip(ahead->folder, qt_error_string(ahead->listError));
+    AdoptFileDatabases(ahead->files);
+    ahead.reset();
     if (databases_.empty())
         CreateDefaultDatabase();
     ChooseDefault();

@@ -39,6 +39,14 @@ public:
     // load; the list, the skipped entries and every message come out as a
     // load one after the other would make them.
     void BuildCatalogue();
+    // The documents folder's files, listed on this thread and loading on
+    // workers before anything else of the program is ready; the build that
+    // is handed them waits for them while the store's records load, instead
+    // of listing the folder itself. Destroying it unused waits only for the
+    // files already being read.
+    class FilesAhead;
+    static std::shared_ptr<FilesAhead> StartLoadingFiles();
+    void BuildCatalogue(std::shared_ptr<FilesAhead> ahead);
     // How many threads read the files (0: one per core; 1: this thread
     // alone, after the store's records). For tests that compare the two.
     void SetLoadThreads(unsigned threads) { loadThreads_ = threads; }
@@ -87,7 +95,7 @@ private:
     void LoadDeviceDatabases();
     // The documents folder's *.xml files, not yet loaded; false with *error
     // set when the folder cannot be listed (ENOENT: not made yet, no error).
-    bool ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error) const;
+    static bool ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error);
     void AdoptFileDatabases(std::vector<PendingFile> &files);
     void Skip(const QString &what, const QString &why, const QString &key = QString());
     // The one way into the list: takes ownership and appends.

@@ -1,7 +1,8 @@
 // The catalogue reads its files on worker threads; whatever the threads do,
 // the build must come out exactly as a build on one thread: the same
 // databases in the same order with the same items, flags and default, the
-// same skipped entries in the same order, the same settings and messages.
+// same skipped entries in the same order, the same settings and messages;
+// also when the files began loading before the store was opened.
 #include "common/Seams.h"
 #include "model/Course.h"
 #include "model/Task.h"
@@ -144,14 +145,18 @@ private:
         RegWriteString(QStringLiteral("UsedDatabases"), QString(folder.used).replace(u'@', docs));
     }
 
-    QStringList Build(const Folder &folder, unsigned threads)
+    // ahead: the files start loading before the store is opened, as at start-up.
+    QStringList Build(const Folder &folder, unsigned threads, bool ahead = false)
     {
+        std::shared_ptr<DatabaseCatalogue::FilesAhead> files;
+        if (ahead)
+            files = DatabaseCatalogue::StartLoadingFiles();
         ResetStore(folder);
         if (QTest::currentTestFailed())
             return {};
         DatabaseCatalogue catalogue(store_);
         catalogue.SetLoadThreads(threads);
-        catalogue.BuildCatalogue();
+        catalogue.BuildCatalogue(std::move(files));
         catalogue.ReportSkipped();
         return Snapshot(catalogue);
     }
@@ -205,6 +210,10 @@ private slots:
         QVERIFY(!serial.isEmpty());
         for (unsigned threads : {0u, 2u, 5u})
             QCOMPARE(Build(folder, threads), serial);
+        for (unsigned threads : {0u, 1u})
+            QCOMPARE(Build(folder, threads, true), serial);
+        // Files loading ahead for a start that goes no further.
+        DatabaseCatalogue::StartLoadingFiles().reset();
     }
 };
 
