@@ -306,10 +306,10 @@ QStringList FilesFromArguments(const QStringList &arguments)
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
+    ApplyZoom(argc, argv); // sets the environment: before any thread reads it
     // The documents folder's files load on workers while the application
     // connects to the display and the window is built.
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();
-    ApplyZoom(argc, argv);
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
     fonts.Wait();
