@@ -14,33 +14,48 @@ using namespace XmlChars;
 
 class Checker {
 public:
-    Checker(std::string_view text, Observer *observer)
-        : p_(reinterpret_cast<const unsigned char *>(text.data())), end_(p_ + text.size()), observer_(observer)
+    Checker(std::string_view text, Observer *observer, std::size_t at = 0)
+        : p_(reinterpret_cast<const unsigned char *>(text.data()) + at),
+          end_(reinterpret_cast<const unsigned char *>(text.data()) + text.size()), observer_(observer)
     {
     }
 
     bool Document(Declared declared)
     {
-        if (LookingAt("<?xml") && p_ + 5 < end_ && IsSpace(p_[5]) && !XmlDeclaration(declared))
+        std::string_view root;
+        bool empty = false;
+        if (!Prolog(declared) || !RootStart(&root, &empty))
             return false;
-        bool doctype = false;
-        for (;;) {
-            if (!Misc())
-                return false;
-            if (LookingAt("<!DOCTYPE")) {
-                if (doctype || !DocumentType())
-                    return false;
-                doctype = true;
-                if (observer_)
-                    observer_->DocumentType();
-                continue;
-            }
-            break;
-        }
-        if (p_ == end_ || *p_ != '<' || !Element())
-            return false;
-        return Misc() && p_ == end_;
+        return (empty || Content(root)) && Misc() && p_ == end_;
     }
+
+    bool Head(Declared declared, WellFormed::Head *head)
+    {
+        const unsigned char *const begin = p_;
+        bool empty = false;
+        if (!Prolog(declared) || !RootStart(&head->root, &empty))
+            return false;
+        head->content = static_cast<std::size_t>(p_ - begin);
+        head->plain = !doctype_ && !empty;
+        return true;
+    }
+
+    // The text is a piece of the root's content (see CheckPiece).
+    bool Piece()
+    {
+        piece_ = true;
+        return Content({});
+    }
+
+    // From the root's end tag, as Document goes on at it.
+    bool Tail(std::string_view root)
+    {
+        open_.assign(1, root);
+        return LookingAt("</") && EndTag() && Misc() && p_ == end_;
+    }
+
+    // From a place in the root's content, as Document goes on from it.
+    bool Rest(std::string_view root) { return Content(root) && Misc() && p_ == end_; }
 
 private:
     bool LookingAt(std::string_view s) const
@@ -135,6 +150,29 @@ private:
                 return false;
         p_ += terminator.size();
         return true;
+    }
+
+    // Up to the root's start tag.
+    bool Prolog(Declared declared)
+    {
+        if (LookingAt("<?xml") && p_ + 5 < end_ && IsSpace(p_[5]) && !XmlDeclaration(declared))
+            return false;
+        for (;;) {
+            if (!Misc())
+                return false;
+            if (!LookingAt("<!DOCTYPE"))
+                return true;
+            if (doctype_ || !DocumentType())
+                return false;
+            doctype_ = true;
+            if (observer_)
+                observer_->DocumentType();
+        }
+    }
+
+    bool RootStart(std::string_view *name, bool *empty)
+    {
+        return p_ != end_ && *p_ == '<' && StartTag(name, empty);
     }
 
     bool Misc()
@@ -389,19 +427,14 @@ private:
         return true;
     }
 
-    bool Element()
+    // The content of the root, named root, up to and past its end tag; in a
+    // piece, up to the piece's end.
+    bool Content(std::string_view root)
     {
-        std::string_view name;
-        bool empty = false;
-        if (!StartTag(&name, &empty))
-            return false;
-        if (empty)
-            return true;
-        open_.clear();
-        open_.push_back(name);
+        open_.assign(1, root);
         while (!open_.empty()) {
             if (p_ == end_)
-                return false;
+                return piece_ && open_.size() == 1;
             if (*p_ == '&') {
                 if (!Reference())
                     return false;
@@ -409,16 +442,14 @@ private:
                 if (!CharData())
                     return false;
             } else if (LookingAt("</")) {
-                if (observer_ && open_.size() == 1)
-                    observer_->RootEnd(reinterpret_cast<const char *>(p_));
-                p_ += 2;
-                std::string_view closing;
-                if (!Name(&closing) || closing != open_.back())
+                if (open_.size() == 1) {
+                    if (piece_)
+                        return false;
+                    if (observer_)
+                        observer_->RootEnd(reinterpret_cast<const char *>(p_));
+                }
+                if (!EndTag())
                     return false;
-                SkipSpace();
-                if (!Skip(">"))
-                    return false;
-                open_.pop_back();
             } else if (LookingAt("<!--")) {
                 if (!Comment())
                     return false;
@@ -428,21 +459,44 @@ private:
             } else if (LookingAt("<?")) {
                 if (!ProcessingInstruction())
                     return false;
-            } else {
-                if (observer_ && open_.size() == 1)
-                    observer_->RootChild(reinterpret_cast<const char *>(p_), open_.front());
-                if (!StartTag(&name, &empty))
-                    return false;
-                if (!empty)
-                    open_.push_back(name);
+            } else if (!ChildStart()) {
+                return false;
             }
         }
+        return true;
+    }
+
+    bool EndTag()
+    {
+        p_ += 2;
+        std::string_view closing;
+        if (!Name(&closing) || closing != open_.back())
+            return false;
+        SkipSpace();
+        if (!Skip(">"))
+            return false;
+        open_.pop_back();
+        return true;
+    }
+
+    bool ChildStart()
+    {
+        if (observer_ && open_.size() == 1)
+            observer_->RootChild(reinterpret_cast<const char *>(p_), open_.front());
+        std::string_view name;
+        bool empty = false;
+        if (!StartTag(&name, &empty))
+            return false;
+        if (!empty)
+            open_.push_back(name);
         return true;
     }
 
     const unsigned char *p_;
     const unsigned char *end_;
     Observer *observer_;
+    bool doctype_ = false;
+    bool piece_ = false;
     std::vector<std::string_view> open_;
     std::vector<std::string_view> attributes_;
 };
@@ -452,6 +506,44 @@ private:
 bool Check(std::string_view text, Declared declared, Observer *observer)
 {
     return Checker(text, observer).Document(declared);
+}
+
+bool CheckHead(std::string_view text, Declared declared, Head *head)
+{
+    return Checker(text, nullptr).Head(declared, head);
+}
+
+namespace {
+
+class FirstChild final : public Observer {
+public:
+    void RootChild(const char *start, std::string_view) override
+    {
+        if (!first)
+            first = start;
+    }
+    void RootEnd(const char *) override {}
+    const char *first = nullptr;
+};
+
+} // namespace
+
+bool CheckPiece(std::string_view piece, const char **firstChild)
+{
+    FirstChild observer;
+    const bool passed = Checker(piece, &observer).Piece();
+    *firstChild = observer.first;
+    return passed;
+}
+
+bool CheckTail(std::string_view text, std::size_t at, std::string_view root)
+{
+    return Checker(text, nullptr, at).Tail(root);
+}
+
+bool CheckRest(std::string_view text, std::size_t at, std::string_view root, Observer *observer)
+{
+    return Checker(text, observer, at).Rest(root);
 }
 
 std::string_view DeclaredEncoding(std::string_view text)
