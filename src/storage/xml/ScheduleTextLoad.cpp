@@ -352,7 +352,14 @@ public:
     }
 
     void CheckedTo(const char *child) override { AddStart(child); }
-    void CheckedAll(const char *rootEnd) override { RootEnd(rootEnd); }
+    void CheckedAll(const char *rootEnd) override
+    {
+        RootEnd(rootEnd);
+        // Every part is out before any is read (see CheckText), and our own
+        // files keep the tasks, whose dates take turns at the zone, last:
+        // read from the end, the turns begin while the rest is still read.
+        backwards_ = true;
+    }
 
     // Room for the parts of a check in pieces.
     void ReserveParts(std::size_t pieces)
@@ -461,10 +468,11 @@ private:
             }
             if ((state & ~kDone) <= part || abandon_.load(std::memory_order_relaxed))
                 break;
+            const std::size_t index = backwards_ ? (state & ~kDone) - 1 - part : part;
             try {
-                ReadPart(reader, element, part);
+                ReadPart(reader, element, index);
             } catch (...) {
-                parts_[part].exception = std::current_exception();
+                parts_[index].exception = std::current_exception();
             }
         }
         try {
@@ -494,6 +502,7 @@ private:
     const std::size_t childrenPerPart_;
     const bool threaded_;
     bool spawn_; // workers are wanted and not started yet
+    bool backwards_ = false; // parts taken from the last: set before any is read
     bool chunked_ = true;
     std::size_t children_ = 0;
     const char *rootEnd_ = nullptr;
@@ -519,7 +528,14 @@ bool CheckText(std::string_view text, WellFormed::Declared declared, std::size_t
     if (!inPieces || !check.Prepare(text, declared, "schedule", pieceBytes ? pieceBytes : kPieceBytes))
         return WellFormed::Check(text, declared, &parts);
     parts.ReserveParts(check.Pieces());
-    parts.StartWorkers([&check, &parts] { check.Run(parts); });
+    // A part is read in place, so only once its piece and all before it have
+    // passed: CheckRest needs the text after a failed piece as it was. The
+    // workers wait for every piece, and once all have passed, the parts may
+    // be read in any order.
+    parts.StartWorkers([&check, &parts] {
+        check.Run(parts);
+        check.Wait();
+    });
     check.Run(parts);
     const std::size_t rest = check.Wait();
     return rest == ContentCheck::kAll || WellFormed::CheckRest(text, rest, check.Root(), &parts);
