@@ -100,19 +100,24 @@ void CheckDocument(const pugi::xml_document &document)
     FUZZ_CHECK(ReadWritten(second) == second);
 }
 
-// Loading the bytes a root child at a time gives what the whole document gives.
+// Loading the bytes a root child at a time gives what the whole document
+// gives, with the content checked whole and in pieces cut at every tag start
+// or every few bytes.
 void CheckPartLoad(const QByteArray &bytes, bool parsed, const pugi::xml_document &document)
 {
-    FuzzDatabase parts;
-    const TextLoad loaded = LoadScheduleBytes(QByteArray(bytes), parts, 1);
     const TextLoad expected = !parsed                                                ? TextLoad::NotWellFormed
                               : std::strcmp(document.document_element().name(), "schedule") != 0 ? TextLoad::NotSchedule
                                                                                      : TextLoad::Loaded;
-    FUZZ_CHECK(loaded == expected);
     FuzzDatabase whole;
     if (expected == TextLoad::Loaded)
         FUZZ_CHECK(whole.LoadDocument(document) == S_OK);
-    FUZZ_CHECK(Written(parts) == Written(whole));
+    const QString items = Written(whole);
+    const std::size_t someBytes = bytes.isEmpty() ? 2 : 2 + static_cast<unsigned char>(bytes.back()) % 64;
+    for (std::size_t pieceBytes : {std::size_t(0), std::size_t(1), someBytes}) {
+        FuzzDatabase parts;
+        FUZZ_CHECK(LoadScheduleBytes(QByteArray(bytes), parts, 1, pieceBytes) == expected);
+        FUZZ_CHECK(Written(parts) == items);
+    }
 }
 
 // The UTF-8 and UTF-16 readers of numbers and dates agree.

@@ -1,6 +1,7 @@
 // A file read part by part (its root's children parsed a few at a time, on
-// threads for a large one) gives what parsing the whole document gives: the
-// same items in the same order, and the same refusals.
+// threads for a large one, whose content is also checked in pieces there)
+// gives what parsing the whole document gives: the same items in the same
+// order, and the same refusals.
 #include "XmlTestSupport.h"
 #include "storage/StoredDatabase.h"
 
@@ -115,37 +116,106 @@ private slots:
         QFETCH(QByteArray, bytes);
         TestDatabase whole;
         const TextLoad expected = WholeLoad(bytes, whole);
+        const QString items = WriteText(whole);
         for (std::size_t perPart : {std::size_t(1), std::size_t(2), std::size_t(0)}) {
-            TestDatabase parts;
-            QCOMPARE(LoadScheduleBytes(QByteArray(bytes), parts, perPart), expected);
-            QCOMPARE(WriteText(parts), WriteText(whole));
+            for (std::size_t pieceBytes : {std::size_t(0), std::size_t(1), std::size_t(40), std::size_t(300)}) {
+                TestDatabase parts;
+                QCOMPARE(LoadScheduleBytes(QByteArray(bytes), parts, perPart, pieceBytes), expected);
+                QCOMPARE(WriteText(parts), items);
+            }
         }
     }
 
-    // Large enough for the worker threads; refused by a fault found after
-    // they have built most of the items.
+    // The root's content checked in pieces, cut wherever a tag may start: a
+    // cut inside markup or a child must not change the verdict or the items.
+    void cutAnywhere_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString a = QStringLiteral("<course name='a'/>");
+        const QString b = QStringLiteral("<task subject='b'>n</task>");
+        const auto row = [](const char *name, const QString &text) { QTest::newRow(name) << text.toUtf8(); };
+        row("comment holding children", Schedule(a + "<!--\n<lecture weekday='1'/>\n<task/>-->" + b));
+        row("CDATA holding children", Schedule(a + "<![CDATA[\n<lecture/>\n<course a='1' a='1'/>]]>" + b));
+        row("instruction holding children", Schedule(a + "<?pi \n<lecture/> <task>?>" + b));
+        row("nested elements", Schedule(a + "<x><lecture/><y><task/></y>t</x>" + b + "<x><course/></x>"));
+        row("CDATA end in text next to a tag", Schedule(a + "]]" + b + "]]>" + a));
+        row("CDATA end after a cut", Schedule(a + "x]]" + "<task/>]]>"));
+        row("CDATA's own end before a tag", Schedule(a + "<![CDATA[x]]]]><task/>" + b));
+        row("references around tags", Schedule("&amp;" + a + "&#60;" + b + "&lt;&#x3C;"));
+        row("reference cut by a tag", Schedule(a + "&amp" + b));
+        row("duplicate attribute in a later piece", Schedule(a + b + a + "<course a='1' b='2' a='3'/>" + b));
+        row("tag name cut", Schedule(a + "<cour<se/>" + b));
+        row("end tag of the root in a child", Schedule(a + "<x></schedule></x>" + b));
+        row("root ends early", Schedule(a + "</schedule><schedule>" + b));
+        row("malformed piece in the middle", Schedule(a + b + "<task a='<'/>" + a + b));
+        row("unclosed child in the middle", Schedule(a + b + "<x>" + a + b));
+        row("stray end tag in the middle", Schedule(a + b + "</x>" + a + b));
+        row("comment not closed", Schedule(a + "<!-- " + b));
+        row("epilog comment holding the root's end tag", Schedule(a + b) + "<!-- </schedule> -->");
+        row("epilog comment holding the end tag, unspaced", Schedule(a + b) + "<!--</schedule>-->");
+        row("epilog instruction holding the end tag", Schedule(a + b) + "<?p </schedule>?>\n");
+        row("root's end tag only in an epilog comment", "<schedule>" + a + b + "<!--</schedule>-->");
+        row("malformed epilog", Schedule(a + b) + "<!-- -- -->");
+        row("text in the epilog", Schedule(a + b) + "x");
+        row("second root", Schedule(a + b) + "<schedule>" + b + "</schedule>");
+        row("end tag with space", "<schedule>" + a + b + "</schedule \n>\n");
+        row("end tag of another name", "<schedule>" + a + b + "</schedulex>");
+        row("prolog holding the end tag", "<!--</schedule>--><schedule>" + a + "</schedule>");
+        row("non-ASCII names", Schedule(a + QString::fromUtf8("<\u00e9l\u00e9ment/>") + b));
+    }
+    void cutAnywhere()
+    {
+        QFETCH(QByteArray, bytes);
+        TestDatabase whole;
+        const TextLoad expected = WholeLoad(bytes, whole);
+        const QString items = WriteText(whole);
+        // Every size cuts at every tag start between one piece and none.
+        for (qsizetype pieceBytes = 1; pieceBytes <= bytes.size(); ++pieceBytes) {
+            TestDatabase parts;
+            QCOMPARE(LoadScheduleBytes(QByteArray(bytes), parts, 1, std::size_t(pieceBytes)), expected);
+            QCOMPARE(WriteText(parts), items);
+        }
+    }
+
+    // Large enough for the worker threads, which check the content in pieces
+    // and read it; refused by a fault found after they have built most of
+    // the items, or loaded on one thread from a piece that failed only for
+    // its cut.
     void largeDocument_data()
     {
+        QTest::addColumn<QString>("middle");
         QTest::addColumn<QString>("tail");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("well-formed") << QString() << true;
-        QTest::newRow("fault at the end") << QStringLiteral("<course a='1' a='2'/>") << false;
+        const QString tags = QStringLiteral("\n<lecture weekday='1'/><task subject='x'/>").repeated(8000);
+        QTest::newRow("well-formed") << QString() << QString() << true;
+        QTest::newRow("fault at the end") << QString() << QStringLiteral("<course a='1' a='2'/>") << false;
+        QTest::newRow("fault in the middle") << QStringLiteral("<task a='&'/>") << QString() << false;
+        QTest::newRow("children in a comment") << "<!--" + tags + "-->" << QString() << true;
+        QTest::newRow("children in a CDATA section") << "<course><![CDATA[" + tags + "]]></course>" << QString()
+                                                     << true;
+        QTest::newRow("children in an unclosed comment") << "<!--" + tags << QString() << false;
+        QTest::newRow("a child holding children") << "<other>" + tags + "</other>" << QString() << true;
     }
     void largeDocument()
     {
+        QFETCH(QString, middle);
         QFETCH(QString, tail);
         QFETCH(bool, loads);
-        const QByteArray bytes = Utf16(Schedule(ManyItems(24000) + tail));
+        const QByteArray bytes = Utf16(Schedule(ManyItems(12000) + middle + ManyItems(12000) + tail));
         QVERIFY(bytes.size() / 2 > (qsizetype(1) << 20)); // characters, all ASCII
         TestDatabase whole;
         QCOMPARE(WholeLoad(bytes, whole), loads ? TextLoad::Loaded : TextLoad::NotWellFormed);
-        TestDatabase parts;
-        QCOMPARE(LoadScheduleBytes(QByteArray(bytes), parts), loads ? TextLoad::Loaded : TextLoad::NotWellFormed);
-        QCOMPARE(parts.courses.size(), whole.courses.size());
-        QCOMPARE(parts.tasks.size(), whole.tasks.size());
-        QCOMPARE(WriteText(parts), WriteText(whole));
-        for (const Task *t : parts.tasks)
-            QCOMPARE(t->database, &parts);
+        const QString items = WriteText(whole);
+        for (std::size_t pieceBytes : {std::size_t(0), std::size_t(4096)}) {
+            TestDatabase parts;
+            QCOMPARE(LoadScheduleBytes(QByteArray(bytes), parts, 0, pieceBytes),
+                     loads ? TextLoad::Loaded : TextLoad::NotWellFormed);
+            QCOMPARE(parts.courses.size(), whole.courses.size());
+            QCOMPARE(parts.tasks.size(), whole.tasks.size());
+            QCOMPARE(WriteText(parts), items);
+            for (const Task *t : parts.tasks)
+                QCOMPARE(t->database, &parts);
+        }
     }
 };
 

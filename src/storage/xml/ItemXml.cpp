@@ -145,34 +145,46 @@ std::atomic_flag zoneInUse;
 
 void ItemReader::Date(DateTime &field, std::string_view text)
 {
-    if (defer_) {
-        const auto it = dates_.find(text);
-        if (it != dates_.end()) {
-            field = it->second;
-            return;
-        }
-        pending_.push_back({&field, text});
-        if (pending_.size() >= kPendingBatch && !zoneInUse.test_and_set(std::memory_order_acquire))
-            ConvertPending();
+    auto [it, added] = dates_.try_emplace(text);
+    DateEntry &entry = *it;
+    if (!defer_) {
+        if (added)
+            entry.second = {ParseDateTimeUtf8(text), true};
+        field = entry.second.value;
         return;
     }
-    auto [it, added] = dates_.try_emplace(text, 0);
-    if (added)
-        it->second = ParseDateTimeUtf8(text);
-    field = it->second;
+    if (entry.second.converted) {
+        field = entry.second.value;
+        return;
+    }
+    if (added) {
+        try {
+            unconverted_.push_back(&entry);
+        } catch (...) {
+            dates_.erase(it);
+            throw;
+        }
+    }
+    pending_.push_back({&field, &entry});
+    if (unconverted_.size() >= kPendingBatch && !zoneInUse.test_and_set(std::memory_order_acquire))
+        ConvertPending();
 }
 
 void ItemReader::ConvertPending()
 {
-    struct Release {
-        ~Release() { zoneInUse.clear(std::memory_order_release); }
-    } release;
-    for (const PendingDate &date : pending_) {
-        auto [it, added] = dates_.try_emplace(date.text, 0);
-        if (added)
-            it->second = ParseDateTimeUtf8(date.text);
-        *date.field = it->second;
+    {
+        struct Release {
+            ~Release() { zoneInUse.clear(std::memory_order_release); }
+        } release;
+        // Only what reaches the C library takes the turn.
+        for (DateEntry *entry : unconverted_)
+            entry->second.value = ParseDateTimeUtf8(entry->first);
     }
+    for (DateEntry *entry : unconverted_)
+        entry->second.converted = true;
+    unconverted_.clear();
+    for (const PendingDate &date : pending_)
+        *date.field = date.entry->second.value;
     pending_.clear();
 }
 

@@ -59,14 +59,20 @@ private:
     };
     static constexpr std::size_t kSlots = 4096;
     std::vector<SharedSlot> shared_;
-    std::unordered_map<std::string_view, DateTime> dates_;
+    struct DateSlot {
+        DateTime value = 0;
+        bool converted = false; // deferred texts wait in unconverted_
+    };
+    std::unordered_map<std::string_view, DateSlot> dates_;
+    using DateEntry = std::pair<const std::string_view, DateSlot>;
 
     struct PendingDate {
         DateTime *field;
-        std::string_view text;
+        const DateEntry *entry;
     };
     static constexpr std::size_t kPendingBatch = 256;
     const bool defer_;
+    std::vector<DateEntry *> unconverted_; // converted in a batch, then given to pending_
     std::vector<PendingDate> pending_;
 };
 

@@ -9,6 +9,7 @@
 #include "model/Task.h"
 #include "storage/ParallelLoad.h"
 #include "storage/StoredDatabase.h"
+#include "storage/xml/ContentCheck.h"
 #include "storage/xml/DatabaseXml.h"
 #include "storage/xml/ItemXml.h"
 #include "storage/xml/ScheduleElements.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -266,12 +268,16 @@ private:
 };
 
 // Parts of a large document: runs of root children, each read into items
-// (by PartText) while the main thread checks the text that follows it.
+// (by PartText) while the text that follows it is checked, on the main thread
+// or, in pieces, on the workers too.
 // Reading a part needs nothing outside it: an element's values come from its
 // own text only, and the items from the root's child elements alone.
 constexpr std::size_t kChildrenPerPart = 1024;
 // Below this the threads would cost more than they save.
 constexpr std::size_t kThreadedBytes = std::size_t(1) << 20;
+// A large document's content is checked in pieces of about this size, each
+// read as a part once it and those before it have passed.
+constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
 
 struct PartItems {
     std::vector<Lecture *> lectures;
@@ -302,11 +308,11 @@ template <class T> void ReadInto(ScheduleDatabase &db, ItemReader &reader, const
     item.release();
 }
 
-class PartLoader final : public WellFormed::Observer {
+class PartLoader final : public WellFormed::Observer, public ContentCheck::Sink {
 public:
     PartLoader(ScheduleDatabase &db, char *text, std::size_t size, std::size_t childrenPerPart)
         : db_(db), text_(text), childrenPerPart_(childrenPerPart ? childrenPerPart : kChildrenPerPart),
-          threaded_(size >= kThreadedBytes)
+          threaded_(size >= kThreadedBytes), spawn_(threaded_ && ScheduleElements::LoadThreads() > 1)
     {
         // Every part has at least one child of four bytes or more ("<a/>"):
         // the places never move while the workers read them.
@@ -332,9 +338,9 @@ public:
             chunked_ = chunked_ && rootName == "schedule"; // another program's XML is refused anyway
         if (!chunked_ || (children_ - 1) % childrenPerPart_ != 0)
             return;
-        starts_.push_back(text_ + (start - text_));
-        if (starts_.size() >= 2)
-            Publish();
+        if (!starts_.empty() && starts_.back() == start)
+            return; // where the pieces that passed end: a part starts here already
+        AddStart(start);
     }
 
     void RootEnd(const char *start) override
@@ -342,8 +348,31 @@ public:
         if (!chunked_ || starts_.empty())
             return;
         rootEnd_ = start;
-        starts_.push_back(text_ + (start - text_));
-        Publish();
+        AddStart(start);
+    }
+
+    void CheckedTo(const char *child) override { AddStart(child); }
+    void CheckedAll(const char *rootEnd) override
+    {
+        RootEnd(rootEnd);
+        // Every part is out before any is read (see CheckText), and our own
+        // files keep the tasks, whose dates take turns at the zone, last:
+        // read from the end, the turns begin while the rest is still read.
+        backwards_ = true;
+    }
+
+    // Room for the parts of a check in pieces.
+    void ReserveParts(std::size_t pieces)
+    {
+        starts_.reserve(starts_.capacity() + pieces + 1);
+        parts_.reserve(parts_.capacity() + pieces + 1);
+    }
+
+    // Starts the workers now; each calls first, then reads parts.
+    void StartWorkers(std::function<void()> first)
+    {
+        if (spawn_)
+            Spawn(std::move(first));
     }
 
     // After a passed check: whether the document was read in parts.
@@ -394,15 +423,34 @@ public:
 private:
     static constexpr std::size_t kDone = std::size_t(1) << (sizeof(std::size_t) * 8 - 1);
 
+    void AddStart(const char *start)
+    {
+        starts_.push_back(text_ + (start - text_));
+        if (starts_.size() >= 2)
+            Publish();
+    }
+
     void Publish()
     {
         parts_.emplace_back();
-        state_.store(parts_.size(), std::memory_order_release);
+        state_.fetch_add(1, std::memory_order_release); // parts_.size(), and kDone kept
         state_.notify_all();
-        if (threaded_ && !workers_ && ScheduleElements::LoadThreads() > 1) {
-            const unsigned threads = ScheduleElements::LoadThreads();
-            workers_.emplace(threads - 1, [this](std::size_t) { ReadParts(); }, threads);
-        }
+        if (spawn_)
+            Spawn({});
+    }
+
+    void Spawn(std::function<void()> first)
+    {
+        spawn_ = false; // read by workers that publish: set before they start
+        const unsigned threads = ScheduleElements::LoadThreads();
+        workers_.emplace(
+            threads - 1,
+            [this, first = std::move(first)](std::size_t) {
+                if (first)
+                    first();
+                ReadParts();
+            },
+            threads);
     }
 
     // Takes the next part as soon as it is published, until no more come.
@@ -420,10 +468,11 @@ private:
             }
             if ((state & ~kDone) <= part || abandon_.load(std::memory_order_relaxed))
                 break;
+            const std::size_t index = backwards_ ? (state & ~kDone) - 1 - part : part;
             try {
-                ReadPart(reader, element, part);
+                ReadPart(reader, element, index);
             } catch (...) {
-                parts_[part].exception = std::current_exception();
+                parts_[index].exception = std::current_exception();
             }
         }
         try {
@@ -452,6 +501,8 @@ private:
     char *text_;
     const std::size_t childrenPerPart_;
     const bool threaded_;
+    bool spawn_; // workers are wanted and not started yet
+    bool backwards_ = false; // parts taken from the last: set before any is read
     bool chunked_ = true;
     std::size_t children_ = 0;
     const char *rootEnd_ = nullptr;
@@ -467,15 +518,38 @@ private:
     std::optional<BackgroundFor> workers_;
 };
 
+// The check, the parts published as it passes them. A large document's
+// content is checked in pieces on the workers, which read the parts as soon
+// as the pieces up to them passed.
+bool CheckText(std::string_view text, WellFormed::Declared declared, std::size_t pieceBytes, ContentCheck &check,
+               PartLoader &parts)
+{
+    const bool inPieces = pieceBytes != 0 || (text.size() >= kThreadedBytes && ScheduleElements::LoadThreads() > 1);
+    if (!inPieces || !check.Prepare(text, declared, "schedule", pieceBytes ? pieceBytes : kPieceBytes))
+        return WellFormed::Check(text, declared, &parts);
+    parts.ReserveParts(check.Pieces());
+    // A part is read in place, so only once its piece and all before it have
+    // passed: CheckRest needs the text after a failed piece as it was. The
+    // workers wait for every piece, and once all have passed, the parts may
+    // be read in any order.
+    parts.StartWorkers([&check, &parts] {
+        check.Run(parts);
+        check.Wait();
+    });
+    check.Run(parts);
+    const std::size_t rest = check.Wait();
+    return rest == ContentCheck::kAll || WellFormed::CheckRest(text, rest, check.Root(), &parts);
+}
 
 } // namespace
 
 TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, WellFormed::Declared declared,
-                          std::size_t childrenPerPart)
+                          std::size_t childrenPerPart, std::size_t pieceBytes)
 {
     const ScopedLocalTimeMemo dates; // the readers' threads share their conversions
+    ContentCheck check; // outlives the workers that run it
     PartLoader parts(db, utf8, size, childrenPerPart);
-    if (!WellFormed::Check(std::string_view(utf8, size), declared, &parts)) {
+    if (!CheckText(std::string_view(utf8, size), declared, pieceBytes, check, parts)) {
         parts.Finish(true);
         return TextLoad::NotWellFormed;
     }

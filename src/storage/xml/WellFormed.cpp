@@ -1,9 +1,8 @@
 #include "storage/xml/WellFormed.h"
 
+#include "storage/xml/XmlChars.h"
+
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <vector>
 
@@ -11,123 +10,52 @@ namespace WellFormed {
 
 namespace {
 
-bool IsSpace(unsigned c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
-
-bool IsChar(std::uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-bool IsNameStart(std::uint32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
-           || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
-           || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
-           || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool IsNameChar(std::uint32_t c)
-{
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7
-           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-bool IsPubidChar(unsigned c, char quote)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    if (c == '\'')
-        return quote == '"';
-    for (char allowed : std::string_view(" \r\n-()+,./:=?;!*#@$_%"))
-        if (c == static_cast<unsigned char>(allowed))
-            return true;
-    return false;
-}
-
-constexpr std::uint32_t kBad = 0xFFFFFFFF;
-
-// Byte classes of the ASCII range, so that the long runs of plain text and
-// names are skipped a byte at a time without decoding; everything else goes
-// through the full rules.
-enum : unsigned char { kText = 1, kAttribute = 2, kNameStart = 4, kName = 8 };
-
-struct ByteClasses {
-    unsigned char of[256] = {};
-    constexpr ByteClasses()
-    {
-        for (unsigned c = 0x20; c < 0x80; ++c) {
-            if (c != '<' && c != '&' && c != ']')
-                of[c] |= kText;
-            if (c != '<' && c != '&' && c != '"' && c != '\'')
-                of[c] |= kAttribute;
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
-                of[c] |= kNameStart | kName;
-            if ((c >= '0' && c <= '9') || c == '-' || c == '.')
-                of[c] |= kName;
-        }
-        for (unsigned c : {0x9u, 0xAu, 0xDu})
-            of[c] |= kText | kAttribute;
-    }
-};
-
-constexpr ByteClasses kClasses;
-
-// Skips 16 bytes at a time while none of them is a control, non-ASCII or one
-// of the four stops; the caller's byte loop goes on from where it stopped.
-const unsigned char *SkipPlain(const unsigned char *p, const unsigned char *end, char a, char b, char c, char d)
-{
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i sa = _mm_set1_epi8(a), sb = _mm_set1_epi8(b), sc = _mm_set1_epi8(c), sd = _mm_set1_epi8(d);
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        // Signed: bytes of 0x80 and above are below 0x20 as well.
-        __m128i stop = _mm_cmplt_epi8(v, space);
-        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, sa), _mm_cmpeq_epi8(v, sb)));
-        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, sc), _mm_cmpeq_epi8(v, sd)));
-        const int mask = _mm_movemask_epi8(stop);
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#else
-    (void)a, (void)b, (void)c, (void)d;
-#endif
-    return p;
-}
+using namespace XmlChars;
 
 class Checker {
 public:
-    Checker(std::string_view text, Observer *observer)
-        : p_(reinterpret_cast<const unsigned char *>(text.data())), end_(p_ + text.size()), observer_(observer)
+    Checker(std::string_view text, Observer *observer, std::size_t at = 0)
+        : p_(reinterpret_cast<const unsigned char *>(text.data()) + at),
+          end_(reinterpret_cast<const unsigned char *>(text.data()) + text.size()), observer_(observer)
     {
     }
 
     bool Document(Declared declared)
     {
-        if (LookingAt("<?xml") && p_ + 5 < end_ && IsSpace(p_[5]) && !XmlDeclaration(declared))
+        std::string_view root;
+        bool empty = false;
+        if (!Prolog(declared) || !RootStart(&root, &empty))
             return false;
-        bool doctype = false;
-        for (;;) {
-            if (!Misc())
-                return false;
-            if (LookingAt("<!DOCTYPE")) {
-                if (doctype || !DocumentType())
-                    return false;
-                doctype = true;
-                if (observer_)
-                    observer_->DocumentType();
-                continue;
-            }
-            break;
-        }
-        if (p_ == end_ || *p_ != '<' || !Element())
-            return false;
-        return Misc() && p_ == end_;
+        return (empty || Content(root)) && Misc() && p_ == end_;
     }
+
+    bool Head(Declared declared, WellFormed::Head *head)
+    {
+        const unsigned char *const begin = p_;
+        bool empty = false;
+        if (!Prolog(declared) || !RootStart(&head->root, &empty))
+            return false;
+        head->content = static_cast<std::size_t>(p_ - begin);
+        head->plain = !doctype_ && !empty;
+        return true;
+    }
+
+    // The text is a piece of the root's content (see CheckPiece).
+    bool Piece()
+    {
+        piece_ = true;
+        return Content({});
+    }
+
+    // From the root's end tag, as Document goes on at it.
+    bool Tail(std::string_view root)
+    {
+        open_.assign(1, root);
+        return LookingAt("</") && EndTag() && Misc() && p_ == end_;
+    }
+
+    // From a place in the root's content, as Document goes on from it.
+    bool Rest(std::string_view root) { return Content(root) && Misc() && p_ == end_; }
 
 private:
     bool LookingAt(std::string_view s) const
@@ -222,6 +150,29 @@ private:
                 return false;
         p_ += terminator.size();
         return true;
+    }
+
+    // Up to the root's start tag.
+    bool Prolog(Declared declared)
+    {
+        if (LookingAt("<?xml") && p_ + 5 < end_ && IsSpace(p_[5]) && !XmlDeclaration(declared))
+            return false;
+        for (;;) {
+            if (!Misc())
+                return false;
+            if (!LookingAt("<!DOCTYPE"))
+                return true;
+            if (doctype_ || !DocumentType())
+                return false;
+            doctype_ = true;
+            if (observer_)
+                observer_->DocumentType();
+        }
+    }
+
+    bool RootStart(std::string_view *name, bool *empty)
+    {
+        return p_ != end_ && *p_ == '<' && StartTag(name, empty);
     }
 
     bool Misc()
@@ -476,19 +427,14 @@ private:
         return true;
     }
 
-    bool Element()
+    // The content of the root, named root, up to and past its end tag; in a
+    // piece, up to the piece's end.
+    bool Content(std::string_view root)
     {
-        std::string_view name;
-        bool empty = false;
-        if (!StartTag(&name, &empty))
-            return false;
-        if (empty)
-            return true;
-        open_.clear();
-        open_.push_back(name);
+        open_.assign(1, root);
         while (!open_.empty()) {
             if (p_ == end_)
-                return false;
+                return piece_ && open_.size() == 1;
             if (*p_ == '&') {
                 if (!Reference())
                     return false;
@@ -496,16 +442,14 @@ private:
                 if (!CharData())
                     return false;
             } else if (LookingAt("</")) {
-                if (observer_ && open_.size() == 1)
-                    observer_->RootEnd(reinterpret_cast<const char *>(p_));
-                p_ += 2;
-                std::string_view closing;
-                if (!Name(&closing) || closing != open_.back())
+                if (open_.size() == 1) {
+                    if (piece_)
+                        return false;
+                    if (observer_)
+                        observer_->RootEnd(reinterpret_cast<const char *>(p_));
+                }
+                if (!EndTag())
                     return false;
-                SkipSpace();
-                if (!Skip(">"))
-                    return false;
-                open_.pop_back();
             } else if (LookingAt("<!--")) {
                 if (!Comment())
                     return false;
@@ -515,21 +459,44 @@ private:
             } else if (LookingAt("<?")) {
                 if (!ProcessingInstruction())
                     return false;
-            } else {
-                if (observer_ && open_.size() == 1)
-                    observer_->RootChild(reinterpret_cast<const char *>(p_), open_.front());
-                if (!StartTag(&name, &empty))
-                    return false;
-                if (!empty)
-                    open_.push_back(name);
+            } else if (!ChildStart()) {
+                return false;
             }
         }
+        return true;
+    }
+
+    bool EndTag()
+    {
+        p_ += 2;
+        std::string_view closing;
+        if (!Name(&closing) || closing != open_.back())
+            return false;
+        SkipSpace();
+        if (!Skip(">"))
+            return false;
+        open_.pop_back();
+        return true;
+    }
+
+    bool ChildStart()
+    {
+        if (observer_ && open_.size() == 1)
+            observer_->RootChild(reinterpret_cast<const char *>(p_), open_.front());
+        std::string_view name;
+        bool empty = false;
+        if (!StartTag(&name, &empty))
+            return false;
+        if (!empty)
+            open_.push_back(name);
         return true;
     }
 
     const unsigned char *p_;
     const unsigned char *end_;
     Observer *observer_;
+    bool doctype_ = false;
+    bool piece_ = false;
     std::vector<std::string_view> open_;
     std::vector<std::string_view> attributes_;
 };
@@ -539,6 +506,44 @@ private:
 bool Check(std::string_view text, Declared declared, Observer *observer)
 {
     return Checker(text, observer).Document(declared);
+}
+
+bool CheckHead(std::string_view text, Declared declared, Head *head)
+{
+    return Checker(text, nullptr).Head(declared, head);
+}
+
+namespace {
+
+class FirstChild final : public Observer {
+public:
+    void RootChild(const char *start, std::string_view) override
+    {
+        if (!first)
+            first = start;
+    }
+    void RootEnd(const char *) override {}
+    const char *first = nullptr;
+};
+
+} // namespace
+
+bool CheckPiece(std::string_view piece, const char **firstChild)
+{
+    FirstChild observer;
+    const bool passed = Checker(piece, &observer).Piece();
+    *firstChild = observer.first;
+    return passed;
+}
+
+bool CheckTail(std::string_view text, std::size_t at, std::string_view root)
+{
+    return Checker(text, nullptr, at).Tail(root);
+}
+
+bool CheckRest(std::string_view text, std::size_t at, std::string_view root, Observer *observer)
+{
+    return Checker(text, observer, at).Rest(root);
 }
 
 std::string_view DeclaredEncoding(std::string_view text)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 // pugixml is lenient: it loads two roots, a bare "&", undefined entities,
@@ -35,6 +36,30 @@ protected:
 };
 
 bool Check(std::string_view text, Declared declared, Observer *observer = nullptr);
+
+// Check in steps, for a caller that checks the root's content in pieces on
+// several threads: a document passes Check exactly when its head passes, the
+// root's content is cut into pieces at places where a tag starts ("<"), every
+// piece passes CheckPiece, and CheckTail passes at the root's end tag. A
+// piece that fails proves nothing about the document: the cut may have been
+// inside markup, and CheckRest from the start of that piece gives the verdict.
+struct Head {
+    std::size_t content = 0; // where the root's content starts
+    std::string_view root;   // the root's name
+    bool plain = false;      // no document type declaration, and the root has content
+};
+// The prolog and the root's start tag.
+bool CheckHead(std::string_view text, Declared declared, Head *head);
+// Every markup and reference begun in the piece ends in it and every element
+// opened in it is closed; the root's end tag is not in it. *firstChild: the
+// "<" of its first child of the root, null when it holds none.
+bool CheckPiece(std::string_view piece, const char **firstChild);
+// The root's end tag at text[at] and what follows the root.
+bool CheckTail(std::string_view text, std::size_t at, std::string_view root);
+// The document from text[at], a place in the root's content up to which it
+// was found well-formed (at a cut between passed pieces, or at Head's
+// content); the observer is told what Check would tell it from there on.
+bool CheckRest(std::string_view text, std::size_t at, std::string_view root, Observer *observer);
 
 // The encoding name of a leading XML declaration, empty when there is none.
 std::string_view DeclaredEncoding(std::string_view text);

@@ -276,7 +276,8 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
     return ParseBytes(owned, &owned, document);
 }
 
-TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart)
+TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart,
+                           std::size_t pieceBytes)
 {
     QByteArray text = std::move(bytes);
     WellFormed::Declared declared = WellFormed::Declared::Utf8;
@@ -292,12 +293,13 @@ TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::
             Utf8Buffer utf8;
             if (!EightBitToUtf8(text, &text, utf8, &declared) || !utf8.data())
                 return TextLoad::NotWellFormed;
-            return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart);
+            return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart, pieceBytes);
         }
     }
     // The only reference: no copy is made here.
     char *const utf8 = text.data() + start;
-    return LoadScheduleText(database, utf8, static_cast<std::size_t>(text.size() - start), declared, childrenPerPart);
+    return LoadScheduleText(database, utf8, static_cast<std::size_t>(text.size() - start), declared, childrenPerPart,
+                            pieceBytes);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)

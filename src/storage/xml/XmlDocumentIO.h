@@ -20,7 +20,8 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document);
 // ParseDocumentBytes, IsScheduleDocument and LoadDocument, in less time and
 // memory (see LoadScheduleText). The bytes are taken over: a UTF-16 file's
 // UTF-8 form is written over them, so that a large file is held only once.
-TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0);
+TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0,
+                           std::size_t pieceBytes = 0);
 // Text form: one UTF-16 string (memory store, clipboard, object-store record).
 bool ParseDocumentText(const QString &text, pugi::xml_document &document);
 // Reads a whole file; false when it is missing, unreadable or not well-formed.
