@@ -9,6 +9,7 @@
 //   peak memory of a load against the file's size.
 #include "BenchSupport.h"
 #include "ScheduleGenerator.h"
+#include "model/ItemDisposal.h"
 #include "storage/FileDatabase.h"
 #include "storage/xml/XmlDocumentIO.h"
 
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
     WriteFile(utf8File, QByteArray::fromStdString(utf8.text));
     const double fileSize = static_cast<double>(QFileInfo(file).size());
 
-    std::vector<double> loadFloor, load, teardown, loadAndTeardown, saveFloor, save;
+    std::vector<double> loadFloor, load, teardown, freed, loadAndTeardown, saveFloor, save;
     for (int round = 0; round < kRounds; ++round) {
         loadFloor.push_back(Milliseconds([&] {
             QFile f(utf8File);
@@ -147,7 +148,11 @@ int main(int argc, char **argv)
             return 1;
         }
         // Paid when the catalogue is rebuilt and at exit.
-        teardown.push_back(Milliseconds([&] { db.reset(); }));
+        // The items are freed on a thread of their own; until it is done.
+        freed.push_back(Milliseconds([&] {
+            teardown.push_back(Milliseconds([&] { db.reset(); }));
+            ItemDisposal::WaitIdle();
+        }));
         loadAndTeardown.push_back(load.back() + teardown.back());
         saveFloor.push_back(Milliseconds([&] {
             StringWriter out;
@@ -172,6 +177,13 @@ int main(int argc, char **argv)
                 kRounds, QThread::idealThreadCount());
     Print({"load + teardown", Median(loadAndTeardown), Median(loadFloor), 2.0}, "ms");
     std::printf("%-26s %9.2f ms, teardown %.2f ms\n", "  of which load", Median(load), Median(teardown));
+    // What the caller would pay if it waited for its items to be freed.
+    std::vector<double> loadAndFreed;
+    for (std::size_t i = 0; i < load.size(); ++i)
+        loadAndFreed.push_back(load[i] + freed[i]);
+    std::printf("%-26s %9.2f ms, %.2fx the floor (the items' own thread frees them in %.2f ms)\n",
+                "  had it waited for frees", Median(loadAndFreed), Median(loadAndFreed) / Median(loadFloor),
+                Median(freed));
     Print({"save (FileDatabase::Save)", Median(save), Median(saveFloor), 1.5}, "ms");
     Print({"peak memory of a load", peak / 1e6, fileSize / 1e6, 2.0}, "MB");
     return 0;
