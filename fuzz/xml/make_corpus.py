@@ -57,6 +57,11 @@ seeds = {
     "nwf-utf16-declared-in-utf8.xml": (decl16 + body).encode(),
     "nwf-lone-surrogate-utf16.xml": b"\xff\xfe" + body.encode("utf-16-le").replace("R 1".encode("utf-16-le"), b"\x00\xd8\x20\x00\x31\x00"),
     "garbage.xml": bytes(range(256)),
+    # Start tags where the root's content is cut for checking in pieces.
+    "markup-between-children.xml": body.replace(
+        "</lecture>", '</lecture><!--\n<lecture/>--><![CDATA[<task>]]><?p <course>?>]]<x><task/></x>'
+    ).replace("</schedule>", "</schedule><!-- </schedule> -->").encode(),
+    "nwf-unclosed-child-between.xml": body.replace("</lecture>", "</lecture><x><task/>").encode(),
 }
 for name, data in seeds.items():
     (here / name).write_bytes(data)

@@ -26,12 +26,14 @@ bool ContentCheck::Prepare(std::string_view text, WellFormed::Declared declared,
 void ContentCheck::Cut(std::size_t content, std::size_t rootEnd, std::size_t pieceBytes)
 {
     cuts_.assign(1, content);
-    for (std::size_t at = content + pieceBytes;;) {
-        const std::size_t cut = NextTagStart(at, rootEnd);
+    for (;;) {
+        const std::size_t from = cuts_.back();
+        if (rootEnd - from <= pieceBytes)
+            break;
+        const std::size_t cut = NextTagStart(from + pieceBytes, rootEnd);
         if (cut >= rootEnd)
             break;
         cuts_.push_back(cut);
-        at = cut + pieceBytes;
     }
     cuts_.push_back(rootEnd);
     pieces_.assign(Pieces(), Piece());
