@@ -35,20 +35,19 @@ public:
         return disposer;
     }
 
+    // Called from destructors: no memory or no thread to be had means the
+    // lists are destroyed here, as before, never an exception.
     void Push(Lists lists)
     {
         std::unique_lock lock(mutex_);
-        queue_.push_back(std::move(lists));
-        if (!thread_.joinable()) {
-            try {
+        try {
+            if (!thread_.joinable())
                 thread_ = std::thread([this] { Run(); });
-            } catch (...) { // no thread to be had: destroyed here, as before
-                Lists mine = std::move(queue_.back());
-                queue_.pop_back();
-                lock.unlock();
-                mine.DestroyAll();
-                return;
-            }
+            queue_.push_back(std::move(lists)); // left intact when it throws
+        } catch (...) {
+            lock.unlock();
+            lists.DestroyAll();
+            return;
         }
         wake_.notify_one();
     }
