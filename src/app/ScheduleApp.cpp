@@ -6,6 +6,7 @@
 #include "app/OpenFiles.h"
 #include "app/IcsCommands.h"
 #include "platform/gui/SingleInstance.h"
+#include "app/SessionBusAddress.h"
 #include "app/StartupEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
@@ -306,7 +307,9 @@ QStringList FilesFromArguments(const QStringList &arguments)
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
-    ApplyZoom(argc, argv); // sets the environment: before any thread reads it
+    // Both set the environment: before any thread reads it.
+    NameSessionBusWithoutLauncher();
+    ApplyZoom(argc, argv);
     // The documents folder's files load on workers while the application
     // connects to the display and the window is built.
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();

@@ -1,3 +1,4 @@
+#include "app/SessionBusAddress.h"
 #include "app/StartupEnvironment.h"
 #include "platform/TimeZonePin.h"
 #include "model/DateTime.h"
@@ -208,6 +209,48 @@ private slots:
         QCOMPARE(inside, during);
         QCOMPARE(after, tz);
         QVERIFY(pinnedTimes == before);
+    }
+
+    // D-Bus is told where the session bus would be only when it would
+    // otherwise fork for a launcher that is not installed.
+    void sessionBusNamedOnlyWithoutLauncher_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<bool>("runtimeDir");
+        QTest::addColumn<bool>("busThere");
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<bool>("expectAddress");
+        QTest::newRow("nothing in reach") << QByteArray() << true << false << false << true;
+        QTest::newRow("address named") << QByteArray("unix:path=/x") << true << false << false << false;
+        QTest::newRow("bus at the runtime folder") << QByteArray() << true << true << false << false;
+        QTest::newRow("launcher installed") << QByteArray() << true << false << true << false;
+        QTest::newRow("no runtime folder") << QByteArray() << false << false << false << false;
+    }
+    void sessionBusNamedOnlyWithoutLauncher()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(bool, runtimeDir);
+        QFETCH(bool, busThere);
+        QFETCH(bool, launcher);
+        QFETCH(bool, expectAddress);
+        QTemporaryDir scratch;
+        const QString runtime = scratch.filePath(QStringLiteral("run time")); // a space, escaped in the address
+        const QString bin = scratch.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(bin));
+        if (busThere) {
+            QFile bus(runtime + QStringLiteral("/bus"));
+            QVERIFY(bus.open(QIODevice::WriteOnly));
+        }
+        if (launcher) {
+            QFile tool(bin + QStringLiteral("/dbus-launch"));
+            QVERIFY(tool.open(QIODevice::WriteOnly));
+            tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray address =
+            SessionBusAddressWithoutLauncher(named, runtimeDir ? runtime : QString(), {scratch.filePath("none"), bin});
+        QCOMPARE(address.isEmpty(), !expectAddress);
+        if (expectAddress)
+            QCOMPARE(address, "unix:path=" + QFile::encodeName(runtime).replace(" ", "%20") + "/bus");
     }
 
     // A second start with the same data but another user name and runtime
