@@ -1,5 +1,5 @@
 #pragma once
-#include <libical/ical.h>
+#include "ical/IcalLibrary.h"
 
 #include <QByteArray>
 #include <QString>

@@ -153,6 +153,8 @@ bool ExportIcs(const std::vector<ScheduleDatabase *> &databases, DateTime now, I
                QString *error)
 {
     *result = {};
+    if (!IcalLibrary::Load(error))
+        return false;
     Ical::Component calendar(icalcomponent_new_vcalendar());
     if (!calendar) {
         if (error)

@@ -236,6 +236,8 @@ void ForEach(icalcomponent *calendar, icalcomponent_kind kind, const std::functi
 bool ImportIcs(const QByteArray &text, ScheduleDatabase &target, IcsImportReport *report, QString *error)
 {
     *report = {};
+    if (!IcalLibrary::Load(error))
+        return false;
     Ical::Component root(icalparser_parse_string(text.constData()));
     icalcomponent *calendar = root.get();
     if (calendar && icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)

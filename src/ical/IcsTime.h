@@ -1,7 +1,7 @@
 #pragma once
 #include "model/DateTime.h"
 
-#include <libical/ical.h>
+#include "ical/IcalLibrary.h"
 
 #include <QByteArray>
 

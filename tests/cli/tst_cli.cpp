@@ -29,9 +29,10 @@ struct Run {
     QString err;
 };
 
-Run Cli(const QStringList &args)
+Run Cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUILLOW_CLI), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -155,6 +156,26 @@ private slots:
         QVERIFY(Cli({"list", "lectures", "--db", "FromWeb"}).out.contains(QStringLiteral("FromWeb\tPhysics")));
         const Run missing = Cli({"import", "http://127.0.0.1:1/none.ics", "--db", "Nothing"});
         QVERIFY(missing.status != 0);
+    }
+
+    // libical is loaded for the first export or import; where the one found
+    // is not usable, both say so and change nothing.
+    void withoutAUsableLibicalExportAndImportSaySo()
+    {
+        CLI_OK({"add", "lecture", "--course", "Physics", "--weekday", "1", "--start", "9:00", "--end", "10:00"});
+        QTemporaryDir dir;
+        const QString ics = dir.filePath(QStringLiteral("week.ics"));
+        QVERIFY(Cli({"export", "--ics", ics}).status == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(QUILLOW_NOT_LIBICAL_DIR));
+        for (const QStringList &args : {QStringList{"export", "--ics", dir.filePath(QStringLiteral("again.ics"))},
+                                        QStringList{"import", ics, "--db", "Imported"}}) {
+            const Run r = Cli(args, env);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("libical.so.3 could not be loaded")), qPrintable(r.err));
+        }
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("again.ics"))));
+        QVERIFY(!Cli({"list", "databases"}).out.contains(QStringLiteral("Imported")));
     }
 
     void writesWaitForARunningProgram()
