@@ -310,6 +310,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     // Both set the environment: before any thread reads it.
     NameSessionBusWithoutLauncher();
     ApplyZoom(argc, argv);
+    PreloadPlatformPlugins(); // before the first thread
     // The documents folder's files load on workers while the application
     // connects to the display and the window is built.
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();

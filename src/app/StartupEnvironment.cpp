@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -138,6 +140,20 @@ void ApplyZoom(int argc, char *argv[])
     const int zoom = ChooseZoom(ReadSetting(Setting::Zoom), screen);
     if (zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+}
+
+void PreloadPlatformPlugins()
+{
+    if (!RunsOnX11() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH")
+        || !qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
+        return;
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    QStringList files = {plugins + QStringLiteral("/platforms/libqxcb.so")};
+    // Without a module asked for, Qt's X11 platform takes the compose one.
+    if (qEnvironmentVariableIsEmpty("QT_IM_MODULE") && qEnvironmentVariableIsEmpty("QT_IM_MODULES"))
+        files << plugins + QStringLiteral("/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    for (const QString &file : files)
+        dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_LOCAL); // never closed, as Qt keeps it
 }
 
 ImagePluginPreload::ImagePluginPreload()

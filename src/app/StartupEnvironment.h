@@ -24,6 +24,14 @@ QSize PlatformScreenSize();
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
 
+// Maps the X11 platform plugin and the input context plugin that the
+// application object maps while it connects to the display. Mapping a
+// library changes the address space, and each change stops every other
+// running thread of the process (the files loading ahead): before the
+// first thread starts, it costs less. Nothing happens off X or where the
+// plugins may come from elsewhere; Qt still chooses and loads them itself.
+void PreloadPlatformPlugins();
+
 // Loads the image format plugins on a thread of their own while the window
 // is made: the first image read asks every one of them whether it reads the
 // format, even PNG, which Qt reads itself, and loading them is most of what
