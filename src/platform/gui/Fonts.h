@@ -8,9 +8,10 @@
 // the em itself.
 namespace Fonts {
 
-// Hands the metric-compatible Tahoma face (Wine's, when installed) to
-// fontconfig; before the application object exists, so that Qt lists it in
-// the one font scan it makes anyway.
+// Sets fontconfig up, then hands it the metric-compatible Tahoma face
+// (Wine's, when installed); before the application object exists and before
+// anything else asks fontconfig, so that Qt lists the face in the one font
+// scan it makes anyway.
 void RegisterTahoma();
 
 // RegisterTahoma on a thread of its own, with the fontconfig set-up that the
