@@ -31,8 +31,7 @@ template <class T> bool Holds(const std::vector<T *> &list, const ScheduleItem *
 } // namespace
 
 ScheduleView::ScheduleView(QWidget *parent)
-    : QWidget(parent), timetable_(new TimetableWidget(this)), list_(new ItemListCtrl(this)),
-      emptyLabel_(new QLabel(this)), web_(new WebPane(this))
+    : QWidget(parent), timetable_(new TimetableWidget(this)), emptyLabel_(new QLabel(this)), web_(new WebPane(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -42,16 +41,6 @@ ScheduleView::ScheduleView(QWidget *parent)
     const auto databases = [this] { return Databases(); };
     timetable_->SetDatabaseSource(databases);
     timetable_->postCommand = [this](int id) { PostCommand(id); };
-    list_->SetDatabaseSource(databases);
-    list_->hide();
-    connect(list_, &ItemListCtrl::CommandChosen, this, &ScheduleView::PostCommand, Qt::QueuedConnection);
-    // A notice from the list, not a menu choice: no enabling rule, so a
-    // course without an address gets the error sound.
-    connect(list_, &ItemListCtrl::HomepageRequested, this, &ScheduleView::ShowHomepage, Qt::QueuedConnection);
-    connect(list_, &ItemListCtrl::activated, this, [this] {
-        if (IsCommandEnabled(ID_ITEM_INFO))
-            Info();
-    });
     emptyLabel_->setObjectName(QString::number(kEmptyLabelId));
     emptyLabel_->setAlignment(Qt::AlignCenter);
     emptyLabel_->hide();
@@ -61,6 +50,28 @@ ScheduleView::ScheduleView(QWidget *parent)
 }
 
 ScheduleView::~ScheduleView() = default;
+
+// Made when first shown or asked for, not with the window: a view that starts
+// in its timetable need not pay for a list it has not shown yet.
+ItemListCtrl *ScheduleView::List()
+{
+    if (list_)
+        return list_;
+    list_ = new ItemListCtrl(this);
+    list_->hide();
+    list_->SetDatabaseSource([this] { return Databases(); });
+    list_->SetSettings(&Settings());
+    list_->setGeometry(rect());
+    connect(list_, &ItemListCtrl::CommandChosen, this, &ScheduleView::PostCommand, Qt::QueuedConnection);
+    // A notice from the list, not a menu choice: no enabling rule, so a
+    // course without an address gets the error sound.
+    connect(list_, &ItemListCtrl::HomepageRequested, this, &ScheduleView::ShowHomepage, Qt::QueuedConnection);
+    connect(list_, &ItemListCtrl::activated, this, [this] {
+        if (IsCommandEnabled(ID_ITEM_INFO))
+            Info();
+    });
+    return list_;
+}
 
 std::span<const CommandRow<ScheduleView>> ScheduleView::CommandRows() const
 {
@@ -92,7 +103,8 @@ void ScheduleView::SetSettings(const AppSettings *settings)
 {
     settings_ = settings;
     timetable_->SetSettings(&Settings());
-    list_->SetSettings(&Settings());
+    if (list_)
+        list_->SetSettings(&Settings());
     web_->SetSettings(&Settings());
 }
 
@@ -144,13 +156,13 @@ ScheduleItem *ScheduleView::CurrentItem() const
         return SelectedLecture();
     // The rows are rebuilt before their items go, but an item may still have
     // been destroyed by other means since.
-    ScheduleItem *item = list_->CurrentItem();
+    ScheduleItem *item = list_ ? list_->CurrentItem() : nullptr;
     return IsListed(item) ? item : nullptr;
 }
 
 const Course *ScheduleView::CurrentCourse() const
 {
-    if (viewMode_ != CourseList || !list_->currentIndex().isValid())
+    if (viewMode_ != CourseList || !list_ || !list_->currentIndex().isValid())
         return nullptr;
     const ItemListModel::Row *row = list_->RowAt(list_->currentIndex().row());
     return row && IsListed(row->course) ? row->course : nullptr;
@@ -176,7 +188,8 @@ void ScheduleView::RefreshView()
     case Timetable:
         timetable_->BuildBlocks();
         timetable_->update();
-        list_->hide();
+        if (list_)
+            list_->hide();
         FocusMode(timetable_);
         break;
     case CourseList:
@@ -184,7 +197,8 @@ void ScheduleView::RefreshView()
         ShowList();
         break;
     case WebPage:
-        list_->hide();
+        if (list_)
+            list_->hide();
         web_->Show();
         FocusMode(web_->Viewer());
         break;
@@ -193,7 +207,7 @@ void ScheduleView::RefreshView()
 
 void ScheduleView::ShowList()
 {
-    list_->SetListMode(viewMode_ == CourseList ? ItemListCtrl::CourseRows : ItemListCtrl::TaskRows);
+    List()->SetListMode(viewMode_ == CourseList ? ItemListCtrl::CourseRows : ItemListCtrl::TaskRows);
     list_->Fill();
     list_->setGeometry(rect());
     if (list_->RowCount() > 0) {
@@ -220,7 +234,8 @@ void ScheduleView::FocusMode(QWidget *widget)
 void ScheduleView::ClearSelection()
 {
     timetable_->ClearSelection();
-    list_->Clear();
+    if (list_)
+        list_->Clear();
 }
 
 void ScheduleView::NewItem()
@@ -260,7 +275,8 @@ void ScheduleView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     timetable_->setGeometry(rect());
-    list_->setGeometry(rect());
+    if (list_)
+        list_->setGeometry(rect());
     emptyLabel_->setGeometry(0, kEmptyLabelTop, width(), kEmptyLabelHeight);
     web_->Resize(size());
 }

@@ -64,7 +64,8 @@ public:
     // The timetable's blocks and their layout as last built.
     const std::vector<TimetableBlock> &Blocks() const;
     const TimetableLayout &Layout() const;
-    ItemListCtrl *List() const { return list_; }
+    // The course and task list, made when first needed.
+    ItemListCtrl *List();
     QLabel *EmptyLabel() const { return emptyLabel_; }
     WebPane *Web() const { return web_; }
 
@@ -133,7 +134,7 @@ private:
     DatabaseCatalogue *catalogue_ = nullptr;
     ViewMode viewMode_ = Timetable;
     TimetableWidget *timetable_;
-    ItemListCtrl *list_;
+    ItemListCtrl *list_ = nullptr; // see List()
     QLabel *emptyLabel_;
     WebPane *web_;
 };
