@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/ResourceIcon.h"
 #include "res/AcceleratorTable.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -42,7 +43,7 @@ void CMainFrame::SetApplicationTarget(CommandTarget *app)
 bool CMainFrame::LoadFrame()
 {
     setWindowTitle(LoadString(IDS_APP_TITLE).section(u'\n', 0, 0));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app-48.png")));
+    setWindowIcon(ResourceIcon(QStringLiteral(":/icons/app-48.png")));
     setCentralWidget(view_);
     setFocusProxy(view_);
 
@@ -97,7 +98,7 @@ QToolButton *CMainFrame::AddMenuButton(int commandId, int textId, int popupIndex
 void CMainFrame::AddToolbarButton(int commandId, const QString &toolTip)
 {
     const QString file = QStringLiteral(":/icons/tb-%1.png").arg(commandId);
-    QAction *action = commandBar_->addAction(QIcon(file), toolTip);
+    QAction *action = commandBar_->addAction(ResourceIcon(file), toolTip);
     action->setToolTip(toolTip);
     action->setData(commandId);
     action->setCheckable(commandId != ID_ITEM_INFO);

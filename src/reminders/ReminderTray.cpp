@@ -1,6 +1,7 @@
 #include "reminders/ReminderTray.h"
 
 #include "platform/StringTable.h"
+#include "platform/gui/ResourceIcon.h"
 #include "res/StringIds.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ void ReminderTray::CreateIcon()
     menu_->addSeparator();
     connect(menu_->addAction(LoadString(IDS_TRAY_QUIT)), &QAction::triggered, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
-    icon_ = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/app-48.png")));
+    icon_ = std::make_unique<QSystemTrayIcon>(ResourceIcon(QStringLiteral(":/icons/app-48.png")));
     icon_->setToolTip(LoadString(IDS_APP_TITLE));
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
