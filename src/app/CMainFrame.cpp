@@ -40,10 +40,29 @@ void CMainFrame::SetApplicationTarget(CommandTarget *app)
     router_.SetTargets({view_, this, app_});
 }
 
+namespace {
+
+const QString kWindowIcon = QStringLiteral(":/icons/app-48.png");
+
+QString ToolbarIcon(int commandId)
+{
+    return QStringLiteral(":/icons/tb-%1.png").arg(commandId);
+}
+
+} // namespace
+
+QStringList CMainFrame::IconPaths()
+{
+    QStringList paths = {kWindowIcon};
+    for (int id : kToolbarCommands)
+        paths << ToolbarIcon(id);
+    return paths;
+}
+
 bool CMainFrame::LoadFrame()
 {
     setWindowTitle(LoadString(IDS_APP_TITLE).section(u'\n', 0, 0));
-    setWindowIcon(ResourceIcon(QStringLiteral(":/icons/app-48.png")));
+    setWindowIcon(ResourceIcon(kWindowIcon));
     setCentralWidget(view_);
     setFocusProxy(view_);
 
@@ -97,8 +116,7 @@ QToolButton *CMainFrame::AddMenuButton(int commandId, int textId, int popupIndex
 
 void CMainFrame::AddToolbarButton(int commandId, const QString &toolTip)
 {
-    const QString file = QStringLiteral(":/icons/tb-%1.png").arg(commandId);
-    QAction *action = commandBar_->addAction(ResourceIcon(file), toolTip);
+    QAction *action = commandBar_->addAction(ResourceIcon(ToolbarIcon(commandId)), toolTip);
     action->setToolTip(toolTip);
     action->setData(commandId);
     action->setCheckable(commandId != ID_ITEM_INFO);

@@ -22,6 +22,8 @@ public:
     // Builds the bar, the toolbar and the accelerators; false when a piece
     // cannot be made (the frame is then not usable).
     bool LoadFrame();
+    // The icons LoadFrame shows, as ResourceIcon paths.
+    static QStringList IconPaths();
     void SetApplicationTarget(CommandTarget *app);
 
     ScheduleView *View() const { return view_; }

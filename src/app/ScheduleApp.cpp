@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/ResourceIcon.h"
 #include "platform/gui/QtMessageHandler.h"
 #include "res/CommandIds.h"
 #include "res/StringIds.h"
@@ -330,7 +331,10 @@ int ScheduleApp::Run(int argc, char *argv[])
     case SingleInstance::Outcome::Acquired:
         break;
     }
-    const ImagePluginPreload imagePlugins;
+    QStringList iconFiles;
+    for (const QString &icon : CMainFrame::IconPaths())
+        iconFiles << ResourceIconFiles(icon);
+    const ImagePluginPreload imagePlugins(iconFiles);
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });

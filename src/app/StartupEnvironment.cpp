@@ -1,6 +1,7 @@
 #include "app/StartupEnvironment.h"
 
 #include "platform/SettingsTable.h"
+#include "platform/gui/ResourceIcon.h"
 
 #include <QEvent>
 #include <QFile>
@@ -156,8 +157,15 @@ void PreloadPlatformPlugins()
         dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_LOCAL); // never closed, as Qt keeps it
 }
 
-ImagePluginPreload::ImagePluginPreload()
-    : thread_([] { QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead(); })
+ImagePluginPreload::ImagePluginPreload(const QStringList &iconFiles)
+    : thread_([iconFiles] {
+          try {
+              ReadResourceIconsAhead(iconFiles);
+          } catch (...) {
+              // no memory: ResourceIcon reads them itself
+          }
+          QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead();
+      })
 {
 }
 

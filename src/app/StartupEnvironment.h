@@ -1,5 +1,6 @@
 #pragma once
 #include <QSize>
+#include <QStringList>
 #include <functional>
 #include <thread>
 
@@ -32,14 +33,15 @@ void ApplyZoom(int argc, char *argv[]);
 // plugins may come from elsewhere; Qt still chooses and loads them itself.
 void PreloadPlatformPlugins();
 
-// Loads the image format plugins on a thread of their own while the window
-// is made: the first image read asks every one of them whether it reads the
-// format, even PNG, which Qt reads itself, and loading them is most of what
-// the window's first icons cost. Made once the application object exists;
-// the destructor waits for the thread.
+// Reads the window's icons, then loads the image format plugins, on a
+// thread of its own while the window is made. The icons' files are read as
+// PNG (ResourceIcon takes them); the first other image read asks every
+// plugin whether it reads the format, even PNG, which Qt reads itself.
+// Made once the application object exists; the destructor waits for the
+// thread.
 class ImagePluginPreload {
 public:
-    ImagePluginPreload();
+    explicit ImagePluginPreload(const QStringList &iconFiles);
     ~ImagePluginPreload();
     ImagePluginPreload(const ImagePluginPreload &) = delete;
     ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;

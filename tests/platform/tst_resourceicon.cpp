@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QPixmap>
+#include <QThread>
 #include <QtTest>
 
-// The icons read straight as PNG are the icons QIcon(path) makes: the same
-// sizes, and the same pixels at every size and ratio asked for.
+// The icons read straight as PNG, here or ahead on another thread, are the
+// icons QIcon(path) makes: the same sizes, and the same pixels at every size,
+// ratio and mode asked for.
 class TestResourceIcon : public QObject {
     Q_OBJECT
 private slots:
@@ -24,12 +26,20 @@ private slots:
         QFETCH(QString, path);
         const QIcon expected(path);
         const QIcon icon = ResourceIcon(path);
-        QCOMPARE(icon.availableSizes(), expected.availableSizes());
-        for (int side : {16, 20, 24, 32, 48})
-            for (qreal ratio : {1.0, 2.0})
-                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
-                    QCOMPARE(icon.pixmap(QSize(side, side), ratio, mode).toImage(),
-                             expected.pixmap(QSize(side, side), ratio, mode).toImage());
+        // And where its files were read ahead on another thread.
+        QThread *reader = QThread::create([files = ResourceIconFiles(path)] { ReadResourceIconsAhead(files); });
+        reader->start();
+        QVERIFY(reader->wait(10000));
+        delete reader;
+        const QIcon readAhead = ResourceIcon(path);
+        for (const QIcon *made : {&icon, &readAhead}) {
+            QCOMPARE(made->availableSizes(), expected.availableSizes());
+            for (int side : {16, 20, 24, 32, 48})
+                for (qreal ratio : {1.0, 2.0})
+                    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
+                        QCOMPARE(made->pixmap(QSize(side, side), ratio, mode).toImage(),
+                                 expected.pixmap(QSize(side, side), ratio, mode).toImage());
+        }
     }
 };
 

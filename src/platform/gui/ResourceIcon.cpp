@@ -2,33 +2,80 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QPixmap>
+#include <mutex>
 
 namespace {
 
-void AddPng(QIcon &icon, const QString &path)
+QList<QImage> ReadPng(const QString &file)
 {
-    QImageReader reader(path, "png");
+    QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
+    QList<QImage> images;
     QImage image;
     while (reader.read(&image)) // the ratio comes from an "@2x" name
-        icon.addPixmap(QPixmap::fromImage(image));
+        images << image;
+    return images;
+}
+
+// What a read ahead has left for ResourceIcon to take.
+struct ReadAhead {
+    std::mutex lock;
+    QHash<QString, QList<QImage>> images;
+
+    QList<QImage> Take(const QString &file)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (auto it = images.find(file); it != images.end()) {
+                QList<QImage> taken = std::move(*it);
+                images.erase(it);
+                return taken;
+            }
+        }
+        return ReadPng(file);
+    }
+};
+
+ReadAhead &Ahead()
+{
+    static ReadAhead ahead;
+    return ahead;
 }
 
 } // namespace
 
-QIcon ResourceIcon(const QString &pngPath)
+QStringList ResourceIconFiles(const QString &pngPath)
 {
-    QIcon icon;
-    AddPng(icon, pngPath);
+    QStringList files = {pngPath};
     // QIcon(path) looks for the "@Nx" file of the application's ratio
     // rounded up, down to 2; the program has "@2x" files only.
     if (qApp && qApp->devicePixelRatio() > 1 && pngPath.endsWith(QLatin1String(".png"))
         && qEnvironmentVariableIsEmpty("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING")) {
         const QString twice = pngPath.chopped(4) + QStringLiteral("@2x.png");
         if (QFile::exists(twice))
-            AddPng(icon, twice);
+            files << twice;
     }
+    return files;
+}
+
+void ReadResourceIconsAhead(const QStringList &files)
+{
+    ReadAhead &ahead = Ahead();
+    for (const QString &file : files) {
+        QList<QImage> images = ReadPng(file);
+        std::lock_guard<std::mutex> hold(ahead.lock);
+        ahead.images.insert(file, std::move(images));
+    }
+}
+
+QIcon ResourceIcon(const QString &pngPath)
+{
+    QIcon icon;
+    for (const QString &file : ResourceIconFiles(pngPath))
+        for (const QImage &image : Ahead().Take(file))
+            icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
