@@ -22,7 +22,7 @@ public:
     // Builds the bar, the toolbar and the accelerators; false when a piece
     // cannot be made (the frame is then not usable).
     bool LoadFrame();
-    // The icons LoadFrame shows, as ResourceIcon paths.
+    // The icons LoadFrame shows, as ResourceIcon paths: the window's first.
     static QStringList IconPaths();
     void SetApplicationTarget(CommandTarget *app);
 

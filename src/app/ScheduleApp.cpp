@@ -304,6 +304,14 @@ QStringList FilesFromArguments(const QStringList &arguments)
     return files;
 }
 
+QStringList IconFiles(const QStringList &icons)
+{
+    QStringList files;
+    for (const QString &icon : icons)
+        files << ResourceIconFiles(icon);
+    return files;
+}
+
 } // namespace
 
 int ScheduleApp::Run(int argc, char *argv[])
@@ -319,6 +327,9 @@ int ScheduleApp::Run(int argc, char *argv[])
     ScheduleApp app(argc, argv);
     fonts.Wait();
     InstallQtMessageHandler();
+    // As early as it can: the window's first icons wait for it.
+    const QStringList icons = CMainFrame::IconPaths();
+    const ImagePluginPreload imagePlugins(IconFiles(icons.mid(0, 1)), IconFiles(icons.mid(1)));
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
     const QStringList files = FilesFromArguments(app.arguments());
@@ -331,10 +342,6 @@ int ScheduleApp::Run(int argc, char *argv[])
     case SingleInstance::Outcome::Acquired:
         break;
     }
-    QStringList iconFiles;
-    for (const QString &icon : CMainFrame::IconPaths())
-        iconFiles << ResourceIconFiles(icon);
-    const ImagePluginPreload imagePlugins(iconFiles);
     if (const QString problem = RegistryProblem(); !problem.isEmpty())
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });

@@ -157,14 +157,24 @@ void PreloadPlatformPlugins()
         dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_LOCAL); // never closed, as Qt keeps it
 }
 
-ImagePluginPreload::ImagePluginPreload(const QStringList &iconFiles)
-    : thread_([iconFiles] {
-          try {
-              ReadResourceIconsAhead(iconFiles);
-          } catch (...) {
-              // no memory: ResourceIcon reads them itself
-          }
+namespace {
+
+void ReadIconsAhead(const QStringList &files)
+{
+    try {
+        ReadResourceIconsAhead(files);
+    } catch (...) {
+        // no memory: ResourceIcon reads them itself
+    }
+}
+
+} // namespace
+
+ImagePluginPreload::ImagePluginPreload(const QStringList &firstIcons, const QStringList &laterIcons)
+    : thread_([firstIcons, laterIcons] {
+          ReadIconsAhead(firstIcons);
           QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead();
+          ReadIconsAhead(laterIcons);
       })
 {
 }

@@ -33,15 +33,16 @@ void ApplyZoom(int argc, char *argv[]);
 // plugins may come from elsewhere; Qt still chooses and loads them itself.
 void PreloadPlatformPlugins();
 
-// Reads the window's icons, then loads the image format plugins, on a
-// thread of its own while the window is made. The icons' files are read as
-// PNG (ResourceIcon takes them); the first other image read asks every
-// plugin whether it reads the format, even PNG, which Qt reads itself.
-// Made once the application object exists; the destructor waits for the
-// thread.
+// On a thread of its own while the window is made, in the order the window
+// asks for them: the files of firstIcons, the image format plugins, the
+// files of laterIcons. The icons' files are read as PNG (ResourceIcon takes
+// them); the first other image read (the tool bar's own icon) asks every
+// plugin whether it reads the format, even PNG, which Qt reads itself, and
+// waits while they load. Made once the application object exists; the
+// destructor waits for the thread.
 class ImagePluginPreload {
 public:
-    explicit ImagePluginPreload(const QStringList &iconFiles);
+    ImagePluginPreload(const QStringList &firstIcons, const QStringList &laterIcons);
     ~ImagePluginPreload();
     ImagePluginPreload(const ImagePluginPreload &) = delete;
     ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;
