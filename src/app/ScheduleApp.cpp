@@ -26,6 +26,7 @@
 #include "reminders/ShowReminderItem.h"
 #include "storage/gui/GuiCatalogueDialogs.h"
 #include "view/ScheduleView.h"
+#include "view/TimetableWidget.h"
 #include "view/web/WebPane.h"
 
 #include <QDesktopServices>
@@ -70,6 +71,8 @@ bool ScheduleApp::InitInstance()
         return false;
     BuildCatalogue();
     WireView();
+    // The timetable's first picture is painted while the window is shown.
+    view_->TimetableView()->PaintAhead();
     frame_->show();
     frame_->repaint();
     // Reminders put nothing in the window, and watching each file sees no

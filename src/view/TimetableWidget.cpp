@@ -16,14 +16,51 @@
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 constexpr int kMenuDrop = 20; // the context menu's top lies this far below the stylus
 
+// Below this many blocks on show, painting on a thread costs the window more
+// than it saves: the window's own first text and the thread's take turns at
+// Qt's font database.
+constexpr std::size_t kPaintAheadBlocks = 100;
+
 const AppSettings kDefaults;
 
 } // namespace
+
+// A picture being painted on a thread, and what it was painted from.
+struct TimetableWidget::Ahead {
+    AppSettings settings;
+    TimetableLayout layout;
+    std::vector<TimetableBlock> blocks;
+    const Lecture *selected; // compared, never followed
+    unsigned generation;
+    qreal ratio;
+    QImage image; // null when painting failed
+    std::thread thread;
+
+    ~Ahead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void Paint()
+    {
+        try {
+            QImage picture(qRound(TimetableLayout::kBitmapWidth * ratio), qRound(TimetableLayout::kBitmapHeight * ratio),
+                           QImage::Format_RGB32);
+            picture.setDevicePixelRatio(ratio);
+            PaintTimetable(picture, {settings, layout, blocks, selected});
+            image = std::move(picture);
+        } catch (...) {
+            image = QImage(); // no memory: painted as usual
+        }
+    }
+};
 
 TimetableWidget::TimetableWidget(QWidget *parent) : QWidget(parent)
 {
@@ -34,9 +71,12 @@ TimetableWidget::TimetableWidget(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(false);
 }
 
+TimetableWidget::~TimetableWidget() = default;
+
 void TimetableWidget::SetSettings(const AppSettings *settings)
 {
     settings_ = settings;
+    ahead_.reset();
     update();
 }
 
@@ -80,6 +120,7 @@ void TimetableWidget::ClearSelection()
 {
     selected_ = nullptr;
     cache_.Clear();
+    ++generation_;
     update();
 }
 
@@ -92,12 +133,47 @@ void TimetableWidget::SelectLecture(Lecture *lecture)
 void TimetableWidget::BuildBlocks()
 {
     DropStaleSelection();
-    cache_.Update(Databases(), Settings(), Clock::Now());
+    if (cache_.Update(Databases(), Settings(), Clock::Now()))
+        ++generation_;
+}
+
+void TimetableWidget::PaintAhead()
+{
+    ahead_.reset();
+    BuildBlocks();
+    const auto shown = std::count_if(Blocks().begin(), Blocks().end(),
+                                     [](const TimetableBlock &b) { return b.rect.Width() > 0 && b.rect.Height() > 0; });
+    if (Settings().ClearType || isHidden() || std::size_t(shown) < kPaintAheadBlocks)
+        return;
+    auto ahead = std::unique_ptr<Ahead>(
+        new Ahead{Settings(), Layout(), Blocks(), selected_, generation_, devicePixelRatioF(), {}, {}});
+    try {
+        ahead->thread = std::thread([a = ahead.get()] { a->Paint(); });
+    } catch (const std::system_error &) {
+        return; // no thread to spare
+    }
+    ahead_ = std::move(ahead);
+}
+
+// The picture painted ahead, when it is still the one to show.
+bool TimetableWidget::PaintFromAhead()
+{
+    if (!ahead_)
+        return false;
+    const std::unique_ptr<Ahead> ahead = std::move(ahead_);
+    ahead->thread.join();
+    if (ahead->image.isNull() || ahead->generation != generation_ || ahead->selected != selected_
+        || ahead->ratio != devicePixelRatioF())
+        return false;
+    QPainter(this).drawImage(QPoint(0, 0), ahead->image);
+    return true;
 }
 
 void TimetableWidget::paintEvent(QPaintEvent *)
 {
     BuildBlocks();
+    if (PaintFromAhead())
+        return;
     // Straight into the window's buffer: a picture of its own would be
     // allocated, filled and copied on every first paint.
     const qreal dpr = devicePixelRatioF();

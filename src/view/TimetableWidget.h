@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Lecture;
@@ -18,6 +19,7 @@ class TimetableWidget : public QWidget {
     Q_OBJECT
 public:
     explicit TimetableWidget(QWidget *parent = nullptr);
+    ~TimetableWidget() override;
 
     QSize sizeHint() const override { return {TimetableLayout::kBitmapWidth, TimetableLayout::kBitmapHeight}; }
 
@@ -34,6 +36,13 @@ public:
     // Empties the block list and the selection; called before the databases
     // are destroyed and reloaded.
     void ClearSelection();
+
+    // Paints the picture as it stands on a thread of its own, for the next
+    // paint to show: the window's first paint, while the window is shown.
+    // Only for a week of many blocks, and where text is not smoothed (the
+    // screen and a picture smooth it differently); any change before that
+    // paint drops it.
+    void PaintAhead();
 
     const std::vector<TimetableBlock> &Blocks() const { return cache_.Blocks(); }
     const TimetableLayout &Layout() const { return cache_.Layout(); }
@@ -56,6 +65,11 @@ private:
     void Press(QPoint devicePoint, bool alreadyHold);
     void OpenContextMenu(QPoint devicePoint);
     QPoint SelectedBlockCentre() const;
+    bool PaintFromAhead();
+
+    struct Ahead;
+    std::unique_ptr<Ahead> ahead_;
+    unsigned generation_ = 0; // counts the rebuilds of the blocks
 
     const AppSettings *settings_ = nullptr;
     std::function<std::vector<ScheduleDatabase *>()> source_;

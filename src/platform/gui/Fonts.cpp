@@ -34,11 +34,16 @@ struct CellMetrics {
     double descent = 0;
 };
 
+// The caches below serve painting on other threads too.
 CellMetrics MetricsOf(const QString &family)
 {
     static QHash<QString, CellMetrics> cache;
-    if (auto it = cache.constFind(family); it != cache.constEnd())
-        return *it;
+    static std::mutex lock;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = cache.constFind(family); it != cache.constEnd())
+            return *it;
+    }
     QFont font(family);
     font.setPixelSize(1000);
     CellMetrics metrics;
@@ -53,6 +58,7 @@ CellMetrics MetricsOf(const QString &family)
         const QFontMetricsF m(font);
         metrics = {m.ascent() / 1000.0, m.descent() / 1000.0};
     }
+    std::lock_guard<std::mutex> hold(lock);
     cache.insert(family, metrics);
     return metrics;
 }
@@ -145,12 +151,17 @@ void TahomaRegistration::Wait()
 int PixelSizeForCellHeight(const QString &family, int cellHeight)
 {
     static QHash<QPair<QString, int>, int> cache;
+    static std::mutex lock;
     const auto key = qMakePair(family, cellHeight);
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = cache.constFind(key); it != cache.constEnd())
+            return *it;
+    }
     int size = std::max(1, cellHeight);
     while (size > 1 && CellOf(family, size) > cellHeight)
         --size;
+    std::lock_guard<std::mutex> hold(lock);
     cache.insert(key, size);
     return size;
 }
