@@ -32,4 +32,6 @@ struct AppSettings {
     Orientation orientation() const { return static_cast<Orientation>(LeftHand); }
     // The locale that weekday names, dates and times are shown in.
     QLocale DisplayLocale() const;
+
+    bool operator==(const AppSettings &) const = default;
 };

@@ -31,4 +31,6 @@ struct TimetableBlock {
     QString line2; // location
     QString line3; // annotation
     TimetableRect rect; // empty until laid out; stays empty for days not shown
+
+    bool operator==(const TimetableBlock &) const = default;
 };

@@ -162,8 +162,9 @@ bool TimetableWidget::PaintFromAhead()
         return false;
     const std::unique_ptr<Ahead> ahead = std::move(ahead_);
     ahead->thread.join();
+    // Texts, colours and settings change without the blocks being laid out again.
     if (ahead->image.isNull() || ahead->generation != generation_ || ahead->selected != selected_
-        || ahead->ratio != devicePixelRatioF())
+        || ahead->ratio != devicePixelRatioF() || !(ahead->settings == Settings()) || ahead->blocks != Blocks())
         return false;
     QPainter(this).drawImage(QPoint(0, 0), ahead->image);
     return true;

@@ -43,6 +43,8 @@ public:
     // screen and a picture smooth it differently); any change before that
     // paint drops it.
     void PaintAhead();
+    // Whether a picture painted ahead waits for the next paint.
+    bool HasPictureAhead() const { return ahead_ != nullptr; }
 
     const std::vector<TimetableBlock> &Blocks() const { return cache_.Blocks(); }
     const TimetableLayout &Layout() const { return cache_.Layout(); }

@@ -35,6 +35,8 @@ private slots:
     void paintsTheTimetable();
     void paintFollowsEveryChange_data();
     void paintFollowsEveryChange();
+    void pictureAheadIsTheWeekAtItsPaint_data();
+    void pictureAheadIsTheWeekAtItsPaint();
 
 private:
     // The week as painted from scratch, without the widget's cache.
@@ -328,6 +330,42 @@ void ScheduleViewTest::paintFollowsEveryChange()
     default: QVERIFY(hit && hit != monday_ && hit != tuesday_); break;
     }
     QCOMPARE(grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), FreshPicture());
+}
+
+// A week of many blocks may be painted on a thread before its first paint;
+// that paint shows the week as it is then, whatever changed in between.
+void ScheduleViewTest::pictureAheadIsTheWeekAtItsPaint_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("nothing") << Change([] {});
+    QTest::newRow("lecture selected") << Change([this] { view_->TimetableView()->SelectLecture(monday_); });
+    QTest::newRow("lecture moved") << Change([this] { monday_->start = Hours(15); monday_->end = Hours(17); });
+    QTest::newRow("location edited") << Change([this] { monday_->location = QStringLiteral("R1"); });
+    QTest::newRow("colour edited") << Change([this] { monday_->colorIndex = 3; });
+    QTest::newRow("seven days") << Change([this] { settings_.DayCount = 7; });
+    QTest::newRow("twenty-four hours") << Change([this] { settings_.TwelveHourClock = false; });
+    QTest::newRow("settings handed again") << Change([this] {
+        settings_.Color = false;
+        view_->SetSettings(&settings_);
+    });
+}
+
+void ScheduleViewTest::pictureAheadIsTheWeekAtItsPaint()
+{
+    QFETCH(Change, change);
+    for (int i = 0; i < 150; ++i)
+        db_->AddLecture(i % 5, 8 + i % 9, 9 + i % 9, QStringLiteral("Course %1").arg(i));
+    view_->RefreshView();
+    view_->TimetableView()->PaintAhead();
+    QVERIFY(view_->TimetableView()->HasPictureAhead());
+    change();
+    QCOMPARE(grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), FreshPicture());
+    QVERIFY(!view_->TimetableView()->HasPictureAhead());
+
+    // Smoothed text is painted as usual.
+    settings_.ClearType = true;
+    view_->TimetableView()->PaintAhead();
+    QVERIFY(!view_->TimetableView()->HasPictureAhead());
 }
 
 QTEST_MAIN(ScheduleViewTest)
