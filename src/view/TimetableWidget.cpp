@@ -28,6 +28,17 @@ constexpr int kMenuDrop = 20; // the context menu's top lies this far below the 
 // Qt's font database.
 constexpr std::size_t kPaintAheadBlocks = 100;
 
+// The blocks a picture shows: those laid out with a size (the others are
+// not painted). A crowded week has far fewer of them than blocks.
+std::vector<TimetableBlock> ShownBlocks(const std::vector<TimetableBlock> &blocks)
+{
+    std::vector<TimetableBlock> shown;
+    for (const TimetableBlock &b : blocks)
+        if (b.rect.Width() > 0 && b.rect.Height() > 0)
+            shown.push_back(b);
+    return shown;
+}
+
 const AppSettings kDefaults;
 
 } // namespace
@@ -36,7 +47,7 @@ const AppSettings kDefaults;
 struct TimetableWidget::Ahead {
     AppSettings settings;
     TimetableLayout layout;
-    std::vector<TimetableBlock> blocks;
+    std::vector<TimetableBlock> blocks; // those shown
     const Lecture *selected; // compared, never followed
     unsigned generation;
     qreal ratio;
@@ -141,12 +152,13 @@ void TimetableWidget::PaintAhead()
 {
     ahead_.reset();
     BuildBlocks();
-    const auto shown = std::count_if(Blocks().begin(), Blocks().end(),
-                                     [](const TimetableBlock &b) { return b.rect.Width() > 0 && b.rect.Height() > 0; });
-    if (Settings().ClearType || isHidden() || std::size_t(shown) < kPaintAheadBlocks)
+    if (Settings().ClearType || isHidden())
+        return;
+    std::vector<TimetableBlock> shown = ShownBlocks(Blocks());
+    if (shown.size() < kPaintAheadBlocks)
         return;
     auto ahead = std::unique_ptr<Ahead>(
-        new Ahead{Settings(), Layout(), Blocks(), selected_, generation_, devicePixelRatioF(), {}, {}});
+        new Ahead{Settings(), Layout(), std::move(shown), selected_, generation_, devicePixelRatioF(), {}, {}});
     try {
         ahead->thread = std::thread([a = ahead.get()] { a->Paint(); });
     } catch (const std::system_error &) {
@@ -164,7 +176,7 @@ bool TimetableWidget::PaintFromAhead()
     ahead->thread.join();
     // Texts, colours and settings change without the blocks being laid out again.
     if (ahead->image.isNull() || ahead->generation != generation_ || ahead->selected != selected_
-        || ahead->ratio != devicePixelRatioF() || !(ahead->settings == Settings()) || ahead->blocks != Blocks())
+        || ahead->ratio != devicePixelRatioF() || !(ahead->settings == Settings()) || ahead->blocks != ShownBlocks(Blocks()))
         return false;
     QPainter(this).drawImage(QPoint(0, 0), ahead->image);
     return true;
