@@ -39,6 +39,20 @@ std::vector<TimetableBlock> ShownBlocks(const std::vector<TimetableBlock> &block
     return shown;
 }
 
+// Whether shown is the list ShownBlocks(blocks) would make, without making it.
+bool SameShown(const std::vector<TimetableBlock> &shown, const std::vector<TimetableBlock> &blocks)
+{
+    std::size_t next = 0;
+    for (const TimetableBlock &b : blocks) {
+        if (b.rect.Width() <= 0 || b.rect.Height() <= 0)
+            continue;
+        if (next == shown.size() || !(shown[next] == b))
+            return false;
+        ++next;
+    }
+    return next == shown.size();
+}
+
 const AppSettings kDefaults;
 
 } // namespace
@@ -176,7 +190,7 @@ bool TimetableWidget::PaintFromAhead()
     ahead->thread.join();
     // Texts, colours and settings change without the blocks being laid out again.
     if (ahead->image.isNull() || ahead->generation != generation_ || ahead->selected != selected_
-        || ahead->ratio != devicePixelRatioF() || !(ahead->settings == Settings()) || ahead->blocks != ShownBlocks(Blocks()))
+        || ahead->ratio != devicePixelRatioF() || !(ahead->settings == Settings()) || !SameShown(ahead->blocks, Blocks()))
         return false;
     QPainter(this).drawImage(QPoint(0, 0), ahead->image);
     return true;
