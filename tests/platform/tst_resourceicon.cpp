@@ -25,13 +25,13 @@ private slots:
     {
         QFETCH(QString, path);
         const QIcon expected(path);
-        const QIcon icon = ResourceIcon(path);
-        // And where its files were read ahead on another thread.
+        // Its files read ahead on another thread, then read here.
         QThread *reader = QThread::create([files = ResourceIconFiles(path)] { ReadResourceIconsAhead(files); });
         reader->start();
         QVERIFY(reader->wait(10000));
         delete reader;
         const QIcon readAhead = ResourceIcon(path);
+        const QIcon icon = ResourceIcon(path);
         for (const QIcon *made : {&icon, &readAhead}) {
             QCOMPARE(made->availableSizes(), expected.availableSizes());
             for (int side : {16, 20, 24, 32, 48})

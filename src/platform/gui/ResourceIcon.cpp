@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPixmap>
+#include <QSet>
 #include <mutex>
 
 namespace {
@@ -20,15 +21,18 @@ QList<QImage> ReadPng(const QString &file)
     return images;
 }
 
-// What a read ahead has left for ResourceIcon to take.
+// What a read ahead has left for ResourceIcon to take, and the files
+// ResourceIcon has asked for already: a read ahead leaves those alone.
 struct ReadAhead {
     std::mutex lock;
     QHash<QString, QList<QImage>> images;
+    QSet<QString> asked;
 
     QList<QImage> Take(const QString &file)
     {
         {
             std::lock_guard<std::mutex> hold(lock);
+            asked.insert(file);
             if (auto it = images.find(file); it != images.end()) {
                 QList<QImage> taken = std::move(*it);
                 images.erase(it);
@@ -36,6 +40,11 @@ struct ReadAhead {
             }
         }
         return ReadPng(file);
+    }
+    bool Wanted(const QString &file)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return !asked.contains(file);
     }
 };
 
@@ -65,9 +74,12 @@ void ReadResourceIconsAhead(const QStringList &files)
 {
     ReadAhead &ahead = Ahead();
     for (const QString &file : files) {
+        if (!ahead.Wanted(file))
+            continue;
         QList<QImage> images = ReadPng(file);
         std::lock_guard<std::mutex> hold(ahead.lock);
-        ahead.images.insert(file, std::move(images));
+        if (!ahead.asked.contains(file)) // else it was read meanwhile
+            ahead.images.insert(file, std::move(images));
     }
 }
 

@@ -15,5 +15,5 @@ QStringList ResourceIconFiles(const QString &pngPath);
 
 // Reads files (as ResourceIconFiles names them) on the calling thread, any
 // thread: ResourceIcon takes what has been read by the time it is asked
-// and reads the rest itself.
+// and reads the rest itself. Files ResourceIcon has asked for are left.
 void ReadResourceIconsAhead(const QStringList &files);
