@@ -6,11 +6,19 @@
 //   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
 //   bench_startup --make-home DIR DATABASES ITEMS_PER_KIND
 //                            only writes such a home, for profiling a start by hand
+//   bench_startup --load-home DIR [THREADS]
+//                            loads that home's documents as the catalogue does, on
+//                            THREADS threads (default 1), and prints the time and the
+//                            CPU time it took, and the floor's time
 // QUILLOW_BENCH_PROGRAM, when set, names the program to start instead of the
 // one built alongside; several, separated by ':', are started in turn, run
 // by run, and each gets its line: two builds compared under the same load.
 #include "ScheduleGenerator.h"
+#include "model/LocalTimeMemo.h"
+#include "platform/HeapGrowth.h"
+#include "platform/TimeZonePin.h"
 #include "storage/FileDatabase.h"
+#include "storage/ParallelLoad.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +34,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -187,6 +197,41 @@ double ParseFloorMs(const Home &home)
     return total;
 }
 
+double CpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3
+           + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+struct LoadTimes {
+    double wallMs = 0, cpuMs = 0;
+};
+
+// Loading every document as the catalogue does, in the scopes it loads them
+// in, on the given number of threads (the items are kept until afterwards).
+LoadTimes LoadAll(const Home &home, unsigned threads)
+{
+    const QDir docs(home.Path("home/Documents/Quillow"));
+    const QStringList names = docs.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    std::vector<std::unique_ptr<FileDatabase>> dbs(size_t(names.size()));
+    const double cpu = CpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const ScopedTimeZonePin zone;
+        const ScopedHeapGrowth growth;
+        const ScopedLocalTimeMemo memo;
+        ParallelFor(dbs.size(), [&](std::size_t i) {
+            dbs[i] = std::make_unique<FileDatabase>(docs.filePath(names[qsizetype(i)]));
+            if (Failed(dbs[i]->LoadStore(nullptr)))
+                std::fprintf(stderr, "could not load %s\n", qPrintable(names[qsizetype(i)]));
+        }, threads);
+    }
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMs() - cpu};
+}
+
 QString StartXvfb(QProcess &xvfb)
 {
     // -noreset: as on a desktop, where other clients keep the server up, it
@@ -209,6 +254,18 @@ int main(int argc, char *argv[])
         const Home home{QFile::decodeName(argv[2])};
         home.Reset(false);
         Generate(home, std::atoi(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
+    if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--load-home") == 0) {
+        // The first load is on a fresh heap, as at start-up; the next on the
+        // heap the one before has left, as a rebuild.
+        const Home home{QFile::decodeName(argv[2])};
+        const unsigned threads = argc == 4 ? unsigned(std::max(1, std::atoi(argv[3]))) : 1;
+        for (const char *round : {"first", "again", "again"}) {
+            const LoadTimes t = LoadAll(home, threads);
+            std::printf("load (%s) on %u threads: %.1f ms, %.1f ms of CPU\n", round, threads, t.wallMs, t.cpuMs);
+        }
+        std::printf("floor, reading and parsing every document on one thread: %.1f ms\n", ParseFloorMs(home));
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;

@@ -322,10 +322,12 @@ int ScheduleApp::Run(int argc, char *argv[])
     // Both set the environment: before any thread reads it.
     NameSessionBusWithoutLauncher();
     ApplyZoom(argc, argv);
-    PreloadPlatformPlugins(); // before the first thread
     // The documents folder's files load on workers while the application
-    // connects to the display and the window is built.
-    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();
+    // connects to the display and the window is built. The platform's
+    // plugins are mapped before those start; without them the application
+    // maps them as soon.
+    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead =
+        DatabaseCatalogue::StartLoadingFiles(PreloadPlatformPlugins);
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
     fonts.Wait();

@@ -30,7 +30,19 @@
 
 namespace {
 
-constexpr unsigned kEarlyLoadThreads = 4; // workers
+// Workers while the program starts. Each one's page faults wait for the
+// address space whenever the starting thread maps a library, and it for
+// them, so a few suit a few files; a folder of hundreds gains more from
+// every core but the starting thread's and the display server's.
+constexpr unsigned kFewEarlyWorkers = 4;
+constexpr std::size_t kFilesPerEarlyWorker = 32;
+
+unsigned EarlyWorkers(std::size_t files)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned most = std::max(kFewEarlyWorkers, cores > 2 ? cores - 2 : 1);
+    return unsigned(std::clamp<std::size_t>(files / kFilesPerEarlyWorker, kFewEarlyWorkers, most));
+}
 
 } // namespace
 
@@ -192,15 +204,19 @@ void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
 // need are held. Each worker takes the next file not yet taken.
 class DatabaseCatalogue::FilesAhead {
 public:
-    explicit FilesAhead(unsigned threads)
+    // threads: 0 for one worker per core, else as Add counts them; none
+    // gives the number by how many files there are.
+    explicit FilesAhead(std::optional<unsigned> threads, const std::function<void()> &beforeThreads = {})
     {
         listed = ListFileDatabases(&files, &folder, &listError);
         if (files.empty())
             return;
+        if (beforeThreads)
+            beforeThreads();
         zone_.emplace(); // the workers convert dates side by side
         growth_.emplace(); // and allocate side by side
         memo_.emplace();
-        Add(threads);
+        Add(threads ? *threads : EarlyWorkers(files.size()) + 1);
     }
     ~FilesAhead()
     {
@@ -244,11 +260,10 @@ private:
     std::vector<std::unique_ptr<BackgroundFor>> loading_;
 };
 
-std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles()
+std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles(
+    const std::function<void()> &beforeThreads)
 {
-    // Few while the program starts: each worker's page faults wait for the
-    // address space whenever the starting thread maps a library, and it for them.
-    return std::make_shared<FilesAhead>(kEarlyLoadThreads + 1);
+    return std::make_shared<FilesAhead>(std::nullopt, beforeThreads);
 }
 
 void DatabaseCatalogue::BuildCatalogue()
