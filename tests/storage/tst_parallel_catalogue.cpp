@@ -217,9 +217,10 @@ private slots:
         // come before the workers runs once, and only when a file is listed.
         int before = 0;
         DatabaseCatalogue::StartLoadingFiles([&before] { ++before; }).reset();
-        const bool listed = !folder.folderIsFile && std::any_of(folder.files.begin(), folder.files.end(), [](const QString &f) {
-            return f.section(u'=', 0, 0).endsWith(QStringLiteral(".xml"));
-        });
+        const bool listed = !folder.folderIsFile
+                            && std::any_of(folder.files.begin(), folder.files.end(), [](const QString &f) {
+                                   return f.section(u'=', 0, 0).endsWith(QStringLiteral(".xml"));
+                               });
         QCOMPARE(before, listed ? 1 : 0);
     }
 };
