@@ -1,5 +1,7 @@
 // The floor of start-up: a Qt Widgets window of Quillow's size that reports
 // its first frame the way Quillow does with QUILLOW_REPORT_FIRST_FRAME.
+#include "app/SessionBusAddress.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -35,6 +37,10 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // As Quillow does first: where no session bus is in reach, Qt's
+    // accessibility bridge would otherwise make D-Bus fork the process for a
+    // launcher that is not installed, a cost Quillow does not pay.
+    NameSessionBusWithoutLauncher();
     QApplication app(argc, argv);
     QWidget window;
     window.resize(240, 300);
