@@ -108,19 +108,61 @@ template <class Char> int LeadingInt(const Char *p, const Char *end)
     return static_cast<int>(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
 }
 
-// The six comma-separated fields; empty or missing pieces keep the default.
-template <class Char> DateTime ParseFields(const Char *p, const Char *end)
-{
+struct Fields {
     int f[6] = {1988, 1, 1, 0, 0, 0};
+};
+
+// The six comma-separated fields; empty or missing pieces keep the default.
+template <class Char> Fields ParseFields(const Char *p, const Char *end)
+{
+    Fields fields;
     for (int i = 0; i < 6; ++i) {
         const Char *comma = std::find(p, end, Char(','));
         if (comma != p)
-            f[i] = LeadingInt(p, comma);
+            fields.f[i] = LeadingInt(p, comma);
         if (comma == end)
             break;
         p = comma + 1;
     }
-    return MakeLocalDateTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+    return fields;
+}
+
+// The fields as one count of local seconds, as if the zone were UTC; 64
+// bits hold every combination of int fields.
+long long LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    const long long months = static_cast<long long>(month) - 1;
+    const long long y = year + FloorDiv(months, 12);
+    const int m = static_cast<int>(months - FloorDiv(months, 12) * 12) + 1;
+    return (DaysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600LL + minute * 60LL + second;
+}
+
+long long LocalSeconds(const Fields &fields)
+{
+    const int *f = fields.f;
+    return LocalSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+// The answer for local seconds that needs no zone: out of range, or
+// converted already while a memo lives.
+std::optional<DateTime> KnownLocal(long long local)
+{
+    // No zone is more than a day away from UTC.
+    constexpr long long kDay = 86400;
+    if (local < -kDay)
+        return 0;
+    if (local > kMaxDateTime + kDay)
+        return static_cast<DateTime>(kMaxDateTime);
+    return LocalTimeMemo::Find(local);
+}
+
+DateTime FromLocal(long long local)
+{
+    if (const auto known = KnownLocal(local))
+        return *known;
+    const DateTime result = FromLocalSeconds(local);
+    LocalTimeMemo::Record(local, result);
+    return result;
 }
 
 } // namespace
@@ -153,23 +195,7 @@ CalendarFields LocalFields(DateTime t)
 
 DateTime MakeLocalDateTime(int year, int month, int day, int hour, int minute, int second)
 {
-    // The fields as one count of local seconds, as if the zone were UTC; 64
-    // bits hold every combination of int fields.
-    const long long months = static_cast<long long>(month) - 1;
-    const long long y = year + FloorDiv(months, 12);
-    const int m = static_cast<int>(months - FloorDiv(months, 12) * 12) + 1;
-    const long long local = (DaysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600LL + minute * 60LL + second;
-    // No zone is more than a day away from UTC.
-    constexpr long long kDay = 86400;
-    if (local < -kDay)
-        return 0;
-    if (local > kMaxDateTime + kDay)
-        return static_cast<DateTime>(kMaxDateTime);
-    if (const auto known = LocalTimeMemo::Find(local))
-        return *known;
-    const DateTime result = FromLocalSeconds(local);
-    LocalTimeMemo::Record(local, result);
-    return result;
+    return FromLocal(LocalSeconds(year, month, day, hour, minute, second));
 }
 
 int FormatDateTime(DateTime t, char (&out)[72])
@@ -196,12 +222,17 @@ QString FormatDateTime(DateTime t)
 
 DateTime ParseDateTime(QStringView text)
 {
-    return ParseFields(text.utf16(), text.utf16() + text.size());
+    return FromLocal(LocalSeconds(ParseFields(text.utf16(), text.utf16() + text.size())));
 }
 
 DateTime ParseDateTimeUtf8(std::string_view text)
 {
-    return ParseFields(text.data(), text.data() + text.size());
+    return FromLocal(LocalSeconds(ParseFields(text.data(), text.data() + text.size())));
+}
+
+std::optional<DateTime> KnownDateTimeUtf8(std::string_view text)
+{
+    return KnownLocal(LocalSeconds(ParseFields(text.data(), text.data() + text.size())));
 }
 
 int SecondsOfDay(DateTime t)

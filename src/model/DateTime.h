@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // A point in time: whole seconds since 1970-01-01 00:00 UTC in 32 unsigned
@@ -28,6 +29,9 @@ QString FormatDateTime(DateTime t);
 DateTime ParseDateTime(QStringView text);
 // The same rule on UTF-8 text (the XML reader's values).
 DateTime ParseDateTimeUtf8(std::string_view text);
+// ParseDateTimeUtf8's answer where it needs no look at the zone (a date out
+// of range, or one a live local-time memo holds); none where it does.
+std::optional<DateTime> KnownDateTimeUtf8(std::string_view text);
 // FormatDateTime into a buffer; returns the length.
 int FormatDateTime(DateTime t, char (&out)[72]);
 // Seconds after local midnight, 0..86399.

@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <thread>
 
 class TestDateTime : public QObject {
@@ -119,6 +121,28 @@ private slots:
             QCOMPARE(qint64(ParseDateTime(text)), utc);
         QCOMPARE(other[0], utc);
         QCOMPARE(other[1], utc);
+    }
+
+    // Known without the zone: what the memo holds, as the conversion gave
+    // it, and nothing before the conversion or once the memo is gone; dates
+    // out of range always.
+    void knownOnlyFromTheMemo_data() { daylightSavingDays_data(); }
+    void knownOnlyFromTheMemo()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, utc);
+        const std::string utf8 = text.toStdString();
+        {
+            const ScopedLocalTimeMemo memo;
+            QVERIFY(!KnownDateTimeUtf8(utf8));
+            QCOMPARE(qint64(ParseDateTimeUtf8(utf8)), utc);
+            const std::optional<DateTime> known = KnownDateTimeUtf8(utf8);
+            QVERIFY(known);
+            QCOMPARE(qint64(*known), utc);
+        }
+        QVERIFY(!KnownDateTimeUtf8(utf8));
+        QCOMPARE(KnownDateTimeUtf8("1960,1,1,0,0,0"), std::optional<DateTime>(0));
+        QCOMPARE(KnownDateTimeUtf8("2200,1,1,0,0,0"), std::optional<DateTime>(0xFFFFFFFF));
     }
 
     void memoEndsWithItsScope()

@@ -44,13 +44,16 @@ QStringList Snapshot(const DatabaseCatalogue &c)
             + (db == c.DefaultDatabase() ? "|default" : "") + u'|' + QString::number(db->courses.size()) + u'|'
             + QString::number(db->tasks.size());
         for (const Course *course : db->courses) {
-            line += u'|' + course->name;
+            line += u'|' + course->name + u'|' + QString::number(course->startDate) + u'|'
+                + QString::number(course->endDate);
             if (course->database != db)
                 line += QStringLiteral("|owned by another database");
         }
-        for (const Task *task : db->tasks)
+        for (const Task *task : db->tasks) {
+            line += u'|' + QString::number(task->dueDate);
             if (task->database != db)
                 line += QStringLiteral("|task owned by another database");
+        }
         out << line;
     }
     for (const auto &s : c.Skipped())
@@ -82,10 +85,15 @@ private:
         for (int i = 0; i < courses; ++i) {
             auto *course = new Course(&db);
             course->name = QStringLiteral("%1 course %2 & <lab>").arg(name).arg(i);
+            // Dates that files share and dates of their own: the loads
+            // alongside convert some and find others converted.
+            course->startDate = MakeLocalDateTime(2024, 1 + i % 12, 1, 0, 0, 0);
+            course->endDate = MakeLocalDateTime(2024, 7 + i % 6, 28, 0, 0, 0);
             db.courses.push_back(course);
             auto *task = new Task(&db);
             task->subject = QStringLiteral("Sheet %1").arg(i);
             task->course = course->name;
+            task->dueDate = MakeLocalDateTime(2024, 3, 1 + int(qHash(name) % 28) + i, 8 + i % 10, 30, 0);
             db.tasks.push_back(task);
         }
         QCOMPARE(db.Save(), S_OK);

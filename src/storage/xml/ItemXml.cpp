@@ -157,7 +157,13 @@ void ItemReader::Date(DateTime &field, std::string_view text)
         field = entry.second.value;
         return;
     }
+    // A date the memo holds needs no turn at the zone.
     if (added) {
+        if (const auto known = KnownDateTimeUtf8(text)) {
+            entry.second = {*known, true};
+            field = *known;
+            return;
+        }
         try {
             unconverted_.push_back(&entry);
         } catch (...) {
@@ -183,15 +189,39 @@ void ItemReader::ConvertPending()
     for (DateEntry *entry : unconverted_)
         entry->second.converted = true;
     unconverted_.clear();
+    SetPending();
+}
+
+void ItemReader::SetPending()
+{
     for (const PendingDate &date : pending_)
         *date.field = date.entry->second.value;
     pending_.clear();
+}
+
+void ItemReader::TakeKnown()
+{
+    auto keep = unconverted_.begin();
+    for (DateEntry *entry : unconverted_) {
+        if (const auto known = KnownDateTimeUtf8(entry->first))
+            entry->second = {*known, true};
+        else
+            *keep++ = entry;
+    }
+    unconverted_.erase(keep, unconverted_.end());
 }
 
 void ItemReader::FinishDates()
 {
     if (pending_.empty())
         return;
+    // Readers alongside may have converted some meanwhile; the turn is
+    // waited for only for the rest.
+    TakeKnown();
+    if (unconverted_.empty()) {
+        SetPending();
+        return;
+    }
     for (int spins = 0; zoneInUse.test_and_set(std::memory_order_acquire);)
         if (++spins % 64 == 0)
             std::this_thread::yield();

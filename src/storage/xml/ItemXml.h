@@ -50,7 +50,10 @@ private:
     template <class Source> void ReadItem(Task &task, Source &source);
     QString Shared(std::string_view utf8);
     void Date(DateTime &field, std::string_view utf8);
-    void ConvertPending();
+    void ConvertPending(); // with the turn at the zone, which it gives back
+    void SetPending();
+    // Marks converted what the memo holds by now.
+    void TakeKnown();
 
     // Direct-mapped: a collision only costs the next lookup a conversion.
     struct SharedSlot {

@@ -456,8 +456,11 @@ private:
     // Takes the next part as soon as it is published, until no more come.
     void ReadParts()
     {
-        // Readers of one file take turns at the zone; a lone reader need not.
-        ItemReader reader(threaded_);
+        // Readers take turns at the zone, those of one file and those of
+        // files loading alongside: the C library's own lock would put them
+        // to sleep for each conversion, where a turn not to be had lets a
+        // reader read on.
+        ItemReader reader(/*deferDates=*/true);
         ItemText element;
         for (;;) {
             const std::size_t part = next_.fetch_add(1, std::memory_order_relaxed);
