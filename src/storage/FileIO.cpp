@@ -52,6 +52,23 @@ private:
 
 } // namespace
 
+namespace {
+
+// Brings a new buffer's pages in from here, before read() copies into them.
+// A page the kernel first meets while it copies is faulted in under the lock
+// of the whole address space, which every library mapped and every heap
+// grown holds against it: with files loading on several threads while the
+// program starts, the readers would queue there. Faulted in here, each page
+// takes only the lock of its own mapping.
+void TouchPages(char *begin, size_t size)
+{
+    constexpr size_t kPage = 4096; // the smallest page there is
+    for (size_t at = 0; at < size; at += kPage)
+        begin[at] = 0;
+}
+
+} // namespace
+
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error)
 {
     bytes->clear();
@@ -79,6 +96,7 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
             return Fail(error, LoadString(IDS_REASON_TOO_LARGE));
         const qsizetype old = data.size();
         data.resize(old + qsizetype(room));
+        TouchPages(data.data() + old, size_t(room));
         const ssize_t got = ::read(fd.get(), data.data() + old, size_t(room));
         if (got < 0) {
             if (errno == EINTR) {
