@@ -75,10 +75,9 @@ std::optional<long long> UniqueLocal(long long local)
     return t;
 }
 
-DateTime FromLocalSeconds(long long local)
+// A local moment without one plain answer, as mktime settles it.
+DateTime ByMkTime(long long local)
 {
-    if (const auto t = UniqueLocal(local))
-        return ClampToDateTime(*t);
     // The calendar's own fields of that local moment, for the zone's rules.
     const std::time_t asUtc = static_cast<std::time_t>(local);
     std::tm fields{};
@@ -87,6 +86,13 @@ DateTime FromLocalSeconds(long long local)
     if (!result)
         return local >= 0 ? static_cast<DateTime>(kMaxDateTime) : 0;
     return ClampToDateTime(*result);
+}
+
+DateTime FromLocalSeconds(long long local)
+{
+    if (const auto t = UniqueLocal(local))
+        return ClampToDateTime(*t);
+    return ByMkTime(local);
 }
 
 template <class Char> bool IsSpace(Char c)
@@ -143,24 +149,48 @@ long long LocalSeconds(const Fields &fields)
     return LocalSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
+constexpr long long kDay = 86400;
+
 // The answer for local seconds that needs no zone: out of range, or
-// converted already while a memo lives.
+// converted already while a memo lives, or on a day it knows the offset of.
 std::optional<DateTime> KnownLocal(long long local)
 {
     // No zone is more than a day away from UTC.
-    constexpr long long kDay = 86400;
     if (local < -kDay)
         return 0;
     if (local > kMaxDateTime + kDay)
         return static_cast<DateTime>(kMaxDateTime);
+    if (const auto offset = LocalTimeMemo::FindDayOffset(FloorDiv(local, kDay)))
+        return ClampToDateTime(local - *offset);
     return LocalTimeMemo::Find(local);
+}
+
+// When the zone's offset is the same a day before the local day's first
+// second, at it, at its last and a day after, every moment of the day has
+// one answer, offset away: UniqueLocal would find it for each of them, as
+// its every look falls within those days.
+bool RecordIfSteadyDay(long long local, long long offset)
+{
+    const long long day = FloorDiv(local, kDay);
+    const long long first = day * kDay - offset;
+    const long long last = first + kDay - 1;
+    for (const long long t : {first - kDay, first, last, last + kDay})
+        if (OffsetAt(t) != offset)
+            return false;
+    LocalTimeMemo::RecordDayOffset(day, offset);
+    return true;
 }
 
 DateTime FromLocal(long long local)
 {
     if (const auto known = KnownLocal(local))
         return *known;
-    const DateTime result = FromLocalSeconds(local);
+    if (!LocalTimeMemo::Live())
+        return FromLocalSeconds(local);
+    const auto t = UniqueLocal(local);
+    if (t && RecordIfSteadyDay(local, local - *t))
+        return ClampToDateTime(*t);
+    const DateTime result = t ? ClampToDateTime(*t) : ByMkTime(local);
     LocalTimeMemo::Record(local, result);
     return result;
 }

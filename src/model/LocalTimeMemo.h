@@ -18,7 +18,14 @@ public:
 };
 
 namespace LocalTimeMemo {
+// Whether a memo lives.
+bool Live();
 // The result recorded for these local seconds, when a memo lives and has one.
 std::optional<DateTime> Find(long long localSeconds);
 void Record(long long localSeconds, DateTime result);
+// The zone's offset from UTC (seconds east) through the whole of a local
+// day (days since 1970-01-01 of the local calendar), when one was recorded:
+// every local moment of that day is then that far ahead of its one answer.
+std::optional<long long> FindDayOffset(long long localDay);
+void RecordDayOffset(long long localDay, long long offset);
 } // namespace LocalTimeMemo

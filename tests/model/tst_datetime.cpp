@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class TestDateTime : public QObject {
     Q_OBJECT
@@ -143,6 +145,36 @@ private slots:
         QVERIFY(!KnownDateTimeUtf8(utf8));
         QCOMPARE(KnownDateTimeUtf8("1960,1,1,0,0,0"), std::optional<DateTime>(0));
         QCOMPARE(KnownDateTimeUtf8("2200,1,1,0,0,0"), std::optional<DateTime>(0xFFFFFFFF));
+    }
+
+    // One moment converted answers for the whole of a steady day, as each
+    // moment's own conversion does; on days near a change of offset only
+    // the moments converted are known.
+    void steadyDayKnownWhole()
+    {
+        std::vector<std::pair<std::string, qint64>> day;
+        for (int second = 0; second < 86400; second += 599) {
+            const QString text =
+                QStringLiteral("2004,6,1,%1,%2,%3").arg(second / 3600).arg(second / 60 % 60).arg(second % 60);
+            day.emplace_back(text.toStdString(), 0);
+        }
+        day.emplace_back("2004,6,1,23,59,59", 0);
+        for (auto &[text, utc] : day)
+            utc = ParseDateTimeUtf8(text); // no memo: each converted alone
+        const ScopedLocalTimeMemo memo;
+        QCOMPARE(qint64(ParseDateTimeUtf8("2004,6,1,12,0,0")), qint64(1086084000));
+        for (const auto &[text, utc] : day) {
+            const std::optional<DateTime> known = KnownDateTimeUtf8(text);
+            QVERIFY2(known, text.c_str());
+            QCOMPARE(qint64(*known), utc);
+        }
+        QVERIFY(!KnownDateTimeUtf8("2004,6,2,0,0,0"));
+        for (const char *converted : {"2004,10,30,12,0,0", "2004,10,31,12,0,0", "2004,11,1,12,0,0"}) {
+            const qint64 utc = ParseDateTimeUtf8(converted);
+            QCOMPARE(qint64(KnownDateTimeUtf8(converted).value_or(0)), utc);
+        }
+        for (const char *near : {"2004,10,30,18,0,0", "2004,10,31,2,30,0", "2004,10,31,20,0,0", "2004,11,1,0,0,0"})
+            QVERIFY2(!KnownDateTimeUtf8(near), near);
     }
 
     void memoEndsWithItsScope()
