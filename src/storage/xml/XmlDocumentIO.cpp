@@ -167,7 +167,8 @@ bool EightBitToUtf8(const QByteArray &bytes, QByteArray *owned, Utf8Buffer &utf8
         utf8.Allocate(view.size());
         if (!utf8.data())
             return false;
-        std::memcpy(utf8.data(), view.data(), view.size());
+        if (!view.empty()) // an empty array has no data to copy from
+            std::memcpy(utf8.data(), view.data(), view.size());
         utf8.SetSize(view.size());
         Drop(owned);
         *declared = WellFormed::Declared::Utf8;
