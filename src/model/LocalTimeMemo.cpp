@@ -112,7 +112,8 @@ void Record(long long localSeconds, DateTime result)
 {
     if (!Live() || localSeconds < -kSecondsBias + 1)
         return;
-    seconds.Record(static_cast<std::uint64_t>(localSeconds + kSecondsBias), static_cast<long long>(result) - localSeconds);
+    seconds.Record(static_cast<std::uint64_t>(localSeconds + kSecondsBias),
+                   static_cast<long long>(result) - localSeconds);
 }
 
 std::optional<long long> FindDayOffset(long long localDay)
