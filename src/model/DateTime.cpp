@@ -11,6 +11,7 @@
 namespace {
 
 constexpr long long kMaxDateTime = 0xFFFFFFFFLL;
+constexpr long long kDay = 86400;
 
 DateTime ClampToDateTime(long long seconds)
 {
@@ -60,7 +61,6 @@ long long OffsetAt(long long t)
 // hours, and any moment near a change of offset, are left to mktime.
 std::optional<long long> UniqueLocal(long long local)
 {
-    constexpr long long kDay = 86400;
     long long offset = OffsetAt(local);
     long long t = local - offset;
     const long long actual = OffsetAt(t);
@@ -140,7 +140,7 @@ long long LocalSeconds(int year, int month, int day, int hour, int minute, int s
     const long long months = static_cast<long long>(month) - 1;
     const long long y = year + FloorDiv(months, 12);
     const int m = static_cast<int>(months - FloorDiv(months, 12) * 12) + 1;
-    return (DaysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600LL + minute * 60LL + second;
+    return (DaysFromCivil(y, m, 1) + day - 1) * kDay + hour * 3600LL + minute * 60LL + second;
 }
 
 long long LocalSeconds(const Fields &fields)
@@ -148,8 +148,6 @@ long long LocalSeconds(const Fields &fields)
     const int *f = fields.f;
     return LocalSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
-
-constexpr long long kDay = 86400;
 
 // The answer for local seconds that needs no zone: out of range, or
 // converted already while a memo lives, or on a day it knows the offset of.

@@ -222,17 +222,9 @@ void ItemReader::FinishDates()
         SetPending();
         return;
     }
-    for (int spins = 0; zoneInUse.test_and_set(std::memory_order_acquire);) {
-        if (++spins % 64 != 0)
-            continue;
-        // The reader at the zone may be converting the same dates.
-        TakeKnown();
-        if (unconverted_.empty()) {
-            SetPending();
-            return;
-        }
-        std::this_thread::yield();
-    }
+    for (int spins = 0; zoneInUse.test_and_set(std::memory_order_acquire);)
+        if (++spins % 64 == 0)
+            std::this_thread::yield();
     ConvertPending();
 }
 
