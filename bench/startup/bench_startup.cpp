@@ -258,7 +258,9 @@ int main(int argc, char *argv[])
     }
     if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--load-home") == 0) {
         // The first load is on a fresh heap, as at start-up; the next on the
-        // heap the one before has left, as a rebuild.
+        // heap the one before has left, as a rebuild, while its items are
+        // freed. Neither side counts destroying what it built: a start pays
+        // for no teardown.
         const Home home{QFile::decodeName(argv[2])};
         const unsigned threads = argc == 4 ? unsigned(std::max(1, std::atoi(argv[3]))) : 1;
         for (const char *round : {"first", "again", "again"}) {
