@@ -36,13 +36,21 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <thread>
+
 ScheduleApp::ScheduleApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    NameApplication();
+    htmlViewerPath_ = HtmlViewerLibrary::DefaultPath();
+}
+
+void ScheduleApp::NameApplication()
 {
     setOrganizationName(QStringLiteral("Morvane"));
     setApplicationName(QStringLiteral("Quillow"));
     setDesktopFileName(QStringLiteral("org.morvane.Quillow")); // matches the installed desktop entry
     setApplicationVersion(QStringLiteral("1.2.2"));
-    htmlViewerPath_ = HtmlViewerLibrary::DefaultPath();
 }
 
 ScheduleApp::~ScheduleApp()
@@ -166,7 +174,13 @@ bool ScheduleApp::OpenObjectStore(QWidget *window)
     const QString path = ObjectStorePath();
     int code = 0;
     QString error;
-    store_ = ObjectStore::Open(path, &code, &error);
+    if (const std::unique_ptr<OpenedStore> ahead = std::move(storeAhead_); ahead && ahead->path == path) {
+        store_ = std::move(ahead->store);
+        code = ahead->code;
+        error = ahead->error;
+    } else {
+        store_ = ObjectStore::Open(path, &code, &error);
+    }
     if (store_) {
         storeObjectId_ = 1;
         // Still usable for reading: better than quitting with the data in reach.
@@ -328,6 +342,21 @@ int ScheduleApp::Run(int argc, char *argv[])
     // maps them as soon.
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead =
         DatabaseCatalogue::StartLoadingFiles(PreloadPlatformPlugins);
+    // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
+    NameApplication();
+    const QString storePath = ObjectStorePath();
+    SingleInstance instance(QFileInfo(storePath).absolutePath());
+    auto storeAhead = std::make_unique<OpenedStore>();
+    // The lock, the store and the window's texts need the disk alone: read
+    // while the application object connects to the display. Only a copy
+    // that holds the lock opens the store.
+    std::jthread dataAhead([&instance, &storeAhead, storePath] {
+        LoadString(IDS_APP_TITLE);
+        if (!instance.AcquireQuietly())
+            return;
+        storeAhead->path = storePath;
+        storeAhead->store = ObjectStore::Open(storePath, &storeAhead->code, &storeAhead->error);
+    });
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
     fonts.Wait();
@@ -335,8 +364,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     // As early as it can: the window's first icons wait for it.
     const QStringList icons = CMainFrame::IconPaths();
     const ImagePluginPreload imagePlugins(IconFiles(icons.mid(0, 1)), IconFiles(icons.mid(1)));
-    // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
-    SingleInstance instance(QFileInfo(ObjectStorePath()).absolutePath());
+    dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
     instance.SetFilesToHand(files);
     switch (instance.Acquire()) {
@@ -351,6 +379,8 @@ int ScheduleApp::Run(int argc, char *argv[])
         ShowMessage(problem, MsgIcon::Warning);
     ReportFirstFrameIfAsked([&app]() -> QWidget * { return app.MainFrame(); });
     app.filesAhead_ = std::move(filesAhead);
+    if (!storeAhead->path.isEmpty())
+        app.storeAhead_ = std::move(storeAhead);
     if (!app.InitInstance())
         return 1;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {

@@ -31,6 +31,10 @@ public:
     // The program: one copy per user, zoom, fonts, start-up, event loop.
     static int Run(int argc, char *argv[]);
 
+    // The names that settings and data folders are found by; before any
+    // path is asked for, with or without an application object.
+    static void NameApplication();
+
     bool InitInstance();
     // Closes the window, the object store and the viewer library.
     void ExitInstance();
@@ -82,6 +86,14 @@ private:
     QString htmlViewerPath_;
     std::function<void()> quitHandler_;
     std::shared_ptr<ObjectStore> store_;
+    // The first OpenObjectStore's outcome, when Run opened the store early.
+    struct OpenedStore {
+        QString path;
+        std::unique_ptr<ObjectStore> store;
+        int code = 0;
+        QString error;
+    };
+    std::unique_ptr<OpenedStore> storeAhead_;
     std::unique_ptr<CatalogueDialogs> dialogs_;
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead_; // for the first build
     std::unique_ptr<DatabaseCatalogue> catalogue_;

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -93,6 +95,36 @@ private slots:
         SingleInstance otherData(other.path() + "/own");
         QCOMPARE(otherData.Acquire(), SingleInstance::Outcome::Acquired);
         QVERIFY(QDir(runtime.path()).isEmpty());
+        QVERIFY(messages.Take().isEmpty());
+    }
+
+    // Taken on another thread, before any event loop: the lock where nothing
+    // needs the user, the socket watched once Acquire() is called; otherwise
+    // nothing held and nothing written.
+    void quietAcquireTakesOnlyWhatNeedsNoOne()
+    {
+        QTemporaryDir data, elsewhere;
+        Seams::Messages messages;
+        SingleInstance first(data.path());
+        bool quiet = false;
+        std::thread([&] { quiet = first.AcquireQuietly(); }).join();
+        QVERIFY(quiet);
+        QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(data.path());
+        QVERIFY(!second.AcquireQuietly());
+        QCOMPARE(second.Acquire(), SingleInstance::Outcome::Raised);
+        QCOMPARE(raised.size(), 1);
+
+        const QByteArray fromElsewhere = "4242\nquillow\nelsewhere\n";
+        SingleInstance remote(elsewhere.path());
+        WriteLock(remote.LockPath(), fromElsewhere);
+        QVERIFY(!remote.AcquireQuietly());
+        QFile file(remote.LockPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fromElsewhere);
+        QVERIFY(::flock(file.handle(), LOCK_EX | LOCK_NB) == 0); // not held
+        QVERIFY(!QFileInfo::exists(remote.ServerName()));
         QVERIFY(messages.Take().isEmpty());
     }
 

@@ -214,8 +214,31 @@ QString SingleInstance::SocketPath() const
     return name.startsWith(u'/') ? name : QDir::cleanPath(QDir::tempPath()) + u'/' + name;
 }
 
+bool SingleInstance::AcquireQuietly()
+{
+    const QByteArray path = QFile::encodeName(LockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillAt(fd, path)) {
+        const LockHolder holder = ReadHolder(fd);
+        lockFd_ = fd;
+        if ((holder.empty || (holder.known && holder.sameHost)) && WriteOwnContent()) {
+            OpenSocket();
+            return true;
+        }
+        lockFd_ = -1;
+    }
+    ::close(fd);
+    return false;
+}
+
 SingleInstance::Outcome SingleInstance::Acquire()
 {
+    if (lockFd_ >= 0) { // taken by AcquireQuietly
+        WatchSocket();
+        return Outcome::Acquired;
+    }
     const QByteArray path = QFile::encodeName(LockPath());
     // A few tries: a holder that ends removes the file between our open and our lock.
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -249,8 +272,7 @@ SingleInstance::Outcome SingleInstance::LockTaken()
         ReleaseLock(false);
         return Outcome::Refused;
     }
-    const QByteArray content = OwnLockContent();
-    if (::ftruncate(lockFd_, 0) != 0 || ::pwrite(lockFd_, content.constData(), size_t(content.size()), 0) != content.size()) {
+    if (!WriteOwnContent()) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         ReleaseLock(true);
         ShowMessage(Fill(IDS_ERR_LOCK_FAILED, {reason, QDir::toNativeSeparators(LockPath())}), MsgIcon::Stop);
@@ -258,6 +280,13 @@ SingleInstance::Outcome SingleInstance::LockTaken()
     }
     Listen();
     return Outcome::Acquired;
+}
+
+bool SingleInstance::WriteOwnContent()
+{
+    const QByteArray content = OwnLockContent();
+    return ::ftruncate(lockFd_, 0) == 0
+           && ::pwrite(lockFd_, content.constData(), size_t(content.size()), 0) == content.size();
 }
 
 void SingleInstance::ReleaseLock(bool removeFile)
@@ -349,10 +378,16 @@ SingleInstance::Outcome SingleInstance::LockUnwritable()
     return Outcome::Acquired;
 }
 
+void SingleInstance::Listen()
+{
+    OpenSocket();
+    WatchSocket();
+}
+
 // A local socket that only this user can reach. It is made in a private
 // folder beside its place and moved there once it is owner-only, so that no
 // one can connect to it before.
-void SingleInstance::Listen()
+void SingleInstance::OpenSocket()
 {
     const QByteArray path = QFile::encodeName(SocketPath());
     ::unlink(path.constData()); // left behind by a copy that crashed: we hold the lock
@@ -371,10 +406,16 @@ void SingleInstance::Listen()
         ::unlink(made.constData());
     }
     ::rmdir(folder.constData());
-    if (!listening)
+    if (listening)
+        listenFd_ = fd;
+}
+
+// Watching needs this thread's event loop: after the application object.
+void SingleInstance::WatchSocket()
+{
+    if (listenFd_ < 0 || listener_)
         return;
-    listenFd_ = fd;
-    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    listener_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
 }
 

@@ -33,6 +33,12 @@ public:
     ~SingleInstance() override;
 
     Outcome Acquire();
+    // The part of Acquire() that needs neither the user nor an application
+    // object: takes the lock where it is free or was left by a copy of this
+    // computer that is gone, and opens the socket. Acquire() then only
+    // watches it. False, with nothing held, where Acquire() has more to do.
+    // May run on another thread while nothing else uses this object.
+    bool AcquireQuietly();
 
     QString LockPath() const;
     // The socket's name: a path, or a name in the temporary folder.
@@ -59,6 +65,9 @@ private:
     struct Peer;
     QString SocketPath() const;
     void Listen();
+    bool WriteOwnContent();
+    void OpenSocket();
+    void WatchSocket();
     void StopListening();
     void Accept();
     void ReadRequest(Peer *peer);
