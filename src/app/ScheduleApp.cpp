@@ -356,6 +356,8 @@ int ScheduleApp::Run(int argc, char *argv[])
             return;
         storeAhead->path = storePath;
         storeAhead->store = ObjectStore::Open(storePath, &storeAhead->code, &storeAhead->error);
+        if (storeAhead->store)
+            storeAhead->store->ReadAhead();
     });
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);

@@ -311,6 +311,15 @@ void ObjectStore::SeekFirst()
     position_ = 0;
 }
 
+void ObjectStore::ReadAhead()
+{
+    const RecordId kept = position_;
+    SeekFirst();
+    while (ReadNext(nullptr, nullptr)) {
+    }
+    position_ = kept;
+}
+
 bool ObjectStore::SeekTo(RecordId recordId, QString *error)
 {
     Statement s(db_, "SELECT 1 FROM records WHERE id = ?");

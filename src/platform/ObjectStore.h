@@ -52,6 +52,9 @@ public:
     bool ReadOnly() const { return readOnly_; }
 
     void SeekFirst();
+    // Reads every record once and forgets it, so that a later pass over the
+    // records (on any thread) finds their pages in the connection's cache.
+    void ReadAhead();
     // Positions at recordId; false when there is no such record.
     bool SeekTo(RecordId recordId, QString *error = nullptr);
     // Reads the record at the current position and moves past it. False when

@@ -281,11 +281,13 @@ private slots:
         const quint32 id = source.recordId;
 
         store_->SeekFirst();
+        store_->ReadAhead(); // keeps the place, at the start and between records
         DeviceDatabase first(store_);
         QCOMPARE(first.Load(), S_OK);
         QCOMPARE(first.recordId, id);
         QCOMPARE(first.key, QStringLiteral("term"));
         QCOMPARE(first.lectures.size(), size_t(2));
+        store_->ReadAhead();
         DeviceDatabase none(store_);
         QCOMPARE(none.Load(), E_FAIL); // no further record
 
