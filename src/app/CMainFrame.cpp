@@ -53,22 +53,25 @@ QString ToolbarIcon(int commandId)
 
 QStringList CMainFrame::IconPaths()
 {
-    QStringList paths = {kWindowIcon};
+    QStringList paths;
     for (int id : kToolbarCommands)
         paths << ToolbarIcon(id);
-    return paths;
+    return paths << kWindowIcon;
 }
 
 bool CMainFrame::LoadFrame()
 {
     setWindowTitle(LoadString(IDS_APP_TITLE).section(u'\n', 0, 0));
-    setWindowIcon(ResourceIcon(kWindowIcon));
     setCentralWidget(view_);
     setFocusProxy(view_);
 
     for (int id : kToolTipIds)
         toolTipTexts_ << LoadString(id);
 
+    // The menus need no image: made while the image plugins load, which the
+    // tool bar's own icon waits for.
+    QToolButton *const menuButtons[] = {MakeMenuButton(ID_MENU_EDIT, IDS_MENU_EDIT_BUTTON, 0),
+                                        MakeMenuButton(ID_MENU_TOOLS, IDS_MENU_TOOLS_BUTTON, 1)};
     commandBar_ = new QToolBar(this);
     commandBar_->setObjectName(QStringLiteral("commandBar"));
     commandBar_->setMovable(false);
@@ -78,12 +81,16 @@ bool CMainFrame::LoadFrame()
     commandBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::BottomToolBarArea, commandBar_);
 
-    if (!AddMenuButton(ID_MENU_EDIT, IDS_MENU_EDIT_BUTTON, 0) || !AddMenuButton(ID_MENU_TOOLS, IDS_MENU_TOOLS_BUTTON, 1))
-        return false;
+    for (QToolButton *button : menuButtons) {
+        if (!button)
+            return false;
+        commandBar_->addWidget(button);
+    }
     commandBar_->addSeparator();
     for (int i = 0; i < 4; ++i)
         AddToolbarButton(kToolbarCommands[i], toolTipTexts_.value(3 + i));
     AddAccelerators();
+    setWindowIcon(ResourceIcon(kWindowIcon)); // first asked for when the window is shown
 
     // The handheld window is 240 pixels wide: keep the layout at that size.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -95,7 +102,7 @@ bool CMainFrame::LoadFrame()
     return true;
 }
 
-QToolButton *CMainFrame::AddMenuButton(int commandId, int textId, int popupIndex)
+QToolButton *CMainFrame::MakeMenuButton(int commandId, int textId, int popupIndex)
 {
     QMenu *menu = CreatePopupMenu(IDR_MAINFRAME, popupIndex, this);
     if (!menu)
@@ -104,13 +111,12 @@ QToolButton *CMainFrame::AddMenuButton(int commandId, int textId, int popupIndex
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
     connect(menu, &QMenu::triggered, this, [this](QAction *a) { router_.Execute(CommandIdOf(a)); });
 
-    auto *button = new QToolButton(commandBar_);
+    auto *button = new QToolButton(this);
     button->setText(LoadString(textId));
     button->setObjectName(QStringLiteral("menuButton%1").arg(commandId));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
-    commandBar_->addWidget(button);
     return button;
 }
 

@@ -22,7 +22,7 @@ public:
     // Builds the bar, the toolbar and the accelerators; false when a piece
     // cannot be made (the frame is then not usable).
     bool LoadFrame();
-    // The icons LoadFrame shows, as ResourceIcon paths: the window's first.
+    // The icons LoadFrame shows, as ResourceIcon paths, in the order it asks for them.
     static QStringList IconPaths();
     void SetApplicationTarget(CommandTarget *app);
 
@@ -40,7 +40,7 @@ protected:
 
 private:
     void Exit() { close(); }
-    QToolButton *AddMenuButton(int commandId, int textId, int popupIndex);
+    QToolButton *MakeMenuButton(int commandId, int textId, int popupIndex);
     void AddToolbarButton(int commandId, const QString &toolTip);
     void AddAccelerators();
     void UpdateMenu(QMenu *menu);

@@ -364,8 +364,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     fonts.Wait();
     InstallQtMessageHandler();
     // As early as it can: the window's first icons wait for it.
-    const QStringList icons = CMainFrame::IconPaths();
-    const ImagePluginPreload imagePlugins(IconFiles(icons.mid(0, 1)), IconFiles(icons.mid(1)));
+    const ImagePluginPreload imagePlugins(IconFiles(CMainFrame::IconPaths()));
     dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
     instance.SetFilesToHand(files);

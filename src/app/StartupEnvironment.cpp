@@ -170,11 +170,10 @@ void ReadIconsAhead(const QStringList &files)
 
 } // namespace
 
-ImagePluginPreload::ImagePluginPreload(const QStringList &firstIcons, const QStringList &laterIcons)
-    : thread_([firstIcons, laterIcons] {
-          ReadIconsAhead(firstIcons);
+ImagePluginPreload::ImagePluginPreload(const QStringList &icons)
+    : thread_([icons] {
           QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead();
-          ReadIconsAhead(laterIcons);
+          ReadIconsAhead(icons);
       })
 {
 }

@@ -34,15 +34,14 @@ void ApplyZoom(int argc, char *argv[]);
 void PreloadPlatformPlugins();
 
 // On a thread of its own while the window is made, in the order the window
-// asks for them: the files of firstIcons, the image format plugins, the
-// files of laterIcons. The icons' files are read as PNG (ResourceIcon takes
-// them); the first other image read (the tool bar's own icon) asks every
-// plugin whether it reads the format, even PNG, which Qt reads itself, and
-// waits while they load. Made once the application object exists; the
-// destructor waits for the thread.
+// asks for them: the image format plugins, then the files of icons, read as
+// PNG (ResourceIcon takes them). The first image read other than those (the
+// tool bar's own icon) asks every plugin whether it reads the format, even
+// PNG, which Qt reads itself, and waits while they load. Made once the
+// application object exists; the destructor waits for the thread.
 class ImagePluginPreload {
 public:
-    ImagePluginPreload(const QStringList &firstIcons, const QStringList &laterIcons);
+    explicit ImagePluginPreload(const QStringList &icons);
     ~ImagePluginPreload();
     ImagePluginPreload(const ImagePluginPreload &) = delete;
     ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;
