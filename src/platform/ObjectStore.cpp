@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <cerrno>
@@ -160,12 +161,28 @@ bool Unwritable(const QString &path)
 
 } // namespace
 
+struct ObjectStore::ReadStatements {
+    explicit ReadStatements(sqlite3 *db)
+        : next(db, "SELECT id FROM records WHERE id >= ? ORDER BY id LIMIT 1"),
+          properties(db, "SELECT propid, value FROM properties WHERE record = ? ORDER BY seq") {}
+    Statement next;
+    Statement properties;
+};
+
 ObjectStore::ObjectStore(sqlite3 *db, const QString &path, bool readOnly)
     : db_(db), path_(path), readOnly_(readOnly) {}
 
 ObjectStore::~ObjectStore()
 {
+    reads_.reset();
     sqlite3_close_v2(db_);
+}
+
+ObjectStore::ReadStatements &ObjectStore::Reads()
+{
+    if (!reads_ || !reads_->next.ok() || !reads_->properties.ok())
+        reads_ = std::make_unique<ReadStatements>(db_);
+    return *reads_;
 }
 
 QString ObjectStore::LastError() const
@@ -335,7 +352,13 @@ bool ObjectStore::SeekTo(RecordId recordId, QString *error)
 bool ObjectStore::ReadNext(RecordId *recordId, Properties *properties, QString *error)
 {
     SetError(error, QString());
-    Statement next(db_, "SELECT id FROM records WHERE id >= ? ORDER BY id LIMIT 1");
+    ReadStatements &reads = Reads();
+    // Reset when done: a statement left stepped holds its read transaction open.
+    const auto done = qScopeGuard([&reads] {
+        reads.next.reset();
+        reads.properties.reset();
+    });
+    Statement &next = reads.next;
     const int found = next.bind(1, position_) ? next.step() : SQLITE_ERROR;
     if (found != SQLITE_ROW) {
         if (found != SQLITE_DONE)
@@ -343,7 +366,7 @@ bool ObjectStore::ReadNext(RecordId *recordId, Properties *properties, QString *
         return false;
     }
     const qint64 id = sqlite3_column_int64(next.get(), 0);
-    Statement props(db_, "SELECT propid, value FROM properties WHERE record = ? ORDER BY seq");
+    Statement &props = reads.properties;
     if (!props.bind(1, id)) {
         SetError(error, LastError());
         return false;

@@ -81,7 +81,11 @@ private:
     int PropertyCount(RecordId recordId) const;
     QString LastError() const;
 
+    struct ReadStatements;
+    ReadStatements &Reads();
+
     sqlite3 *db_;
+    std::unique_ptr<ReadStatements> reads_; // prepared once: every pass over the records uses them
     QString path_;
     bool readOnly_;
     qint64 position_ = 0; // smallest record id the next read may return

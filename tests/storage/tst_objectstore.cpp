@@ -154,6 +154,16 @@ private slots:
         QCOMPARE(id, ids[3]);
         QVERIFY(!store->ReadNext(&id, &p));
         QVERIFY(!store->SeekTo(ids[1])); // deleted
+
+        // Between reads no snapshot is held: another connection's record is seen.
+        store->SeekFirst();
+        QVERIFY(store->ReadNext(&id, &p));
+        const auto other = ObjectStore::Open(StorePath());
+        const ObjectStore::RecordId added = other->Write(0, Record(0, QStringLiteral("later"), {}));
+        QVERIFY(added != 0);
+        while (store->ReadNext(&id, &p)) {
+        }
+        QCOMPARE(id, added);
     }
 
     void rewriteReplacesAllProperties()
