@@ -227,8 +227,10 @@ public:
     // waiting thread included, 0 for one worker per core).
     void Add(unsigned threads)
     {
+        if (next_.load(std::memory_order_relaxed) >= files.size())
+            return; // nothing left: not even the cores need counting
         const unsigned wanted = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1;
-        if (wanted <= workers_ || next_.load(std::memory_order_relaxed) >= files.size())
+        if (wanted <= workers_)
             return;
         const unsigned more = wanted - workers_;
         loading_.emplace_back(std::make_unique<BackgroundFor>(more, [this](std::size_t) { LoadFiles(); }, more + 1));
