@@ -1,6 +1,8 @@
-// Start-up as a user pays it: from exec to the first frame of the main
-// window, each run a fresh process under a private Xvfb, against a minimal
-// Qt Widgets window. Prints medians and ratios; the largest case also
+// Start-up as a user pays it: from exec to the main window mapped, as
+// another X client sees the map, and on to its first frame painted and
+// flushed (the program reports that). Each run is a fresh process under a
+// private Xvfb; a minimal Qt Widgets window takes turns with the program in
+// every case, run by run. Prints medians and ratios; the largest case also
 // against reading and parsing all its documents spread over the cores.
 //
 //   bench_startup [runs]     (default 15; the 500-database case runs a third as often)
@@ -33,14 +35,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 extern char **environ;
 
@@ -98,8 +104,48 @@ std::vector<std::string> ChildEnvironment(const Home &home, const QString &displ
     return env;
 }
 
-// Milliseconds from spawning program to its "first-frame" line; < 0 on failure.
-double RunOnce(const char *program, const std::vector<std::string> &env)
+// An X client that sees every window mapped on the screen's root: with no
+// window manager, the program's own top-level windows.
+class MapWatch {
+public:
+    explicit MapWatch(const QString &display) : c_(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_discard_reply(c_, xcb_change_window_attributes_checked(c_, root, XCB_CW_EVENT_MASK, &mask).sequence);
+        Sync();
+    }
+    ~MapWatch() { xcb_disconnect(c_); }
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+
+    bool Ok() const { return !xcb_connection_has_error(c_); }
+    int Fd() const { return xcb_get_file_descriptor(c_); }
+    // Takes the events that have come; true when a window was mapped among them.
+    bool TakeMapped()
+    {
+        bool mapped = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c_)) {
+            mapped = mapped || (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        return mapped;
+    }
+
+private:
+    void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    xcb_connection_t *c_;
+};
+
+// Milliseconds from spawning the program to its window mapped and to its
+// "first-frame" line; both < 0 on failure.
+struct Times {
+    double mappedMs = -1, frameMs = -1;
+};
+
+Times RunOnce(const char *program, const std::vector<std::string> &env, MapWatch &watch)
 {
     std::vector<char *> envp;
     for (const std::string &e : env)
@@ -107,57 +153,77 @@ double RunOnce(const char *program, const std::vector<std::string> &env)
     envp.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0)
-        return -1;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     char *argv[] = {const_cast<char *>(program), nullptr};
     pid_t pid = 0;
+    watch.TakeMapped(); // nothing of an earlier run counts
     const qint64 start = NowNs();
     const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        return -1;
+        return {};
     }
+    Times times;
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
+    for (bool open = true; open;) {
+        pollfd fds[] = {{out[0], POLLIN, 0}, {watch.Fd(), POLLIN, 0}};
+        if (poll(fds, times.mappedMs < 0 ? 2 : 1, -1) < 0)
+            break;
+        if (fds[1].revents && watch.TakeMapped() && times.mappedMs < 0)
+            times.mappedMs = double(NowNs() - start) / 1e6;
+        if (fds[0].revents) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, size_t(n));
+            open = n > 0;
+        }
+    }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     const size_t at = text.find("first-frame ");
-    if (at == std::string::npos)
-        return -1;
-    return double(std::stoll(text.substr(at + 12)) - start) / 1e6;
+    if (at == std::string::npos || times.mappedMs < 0)
+        return {};
+    times.frameMs = double(std::stoll(text.substr(at + 12)) - start) / 1e6;
+    return times;
 }
 
-// The median of each program's runs, the programs taking turns.
-std::vector<double> MedianRuns(const std::vector<QByteArray> &programs, const Home &home, const QString &display,
-                               int runs, bool firstStart)
+// The medians of each program's runs, the programs taking turns.
+std::vector<Times> MedianRuns(const std::vector<QByteArray> &programs, const std::vector<const Home *> &homes,
+                              const QString &display, int runs, bool firstStart)
 {
-    std::vector<std::vector<double>> times(programs.size());
-    for (const QByteArray &program : programs) // warm the caches, create the store
-        RunOnce(program.constData(), ChildEnvironment(home, display));
+    MapWatch watch(display);
+    if (!watch.Ok()) {
+        std::fprintf(stderr, "cannot watch %s for windows\n", qPrintable(display));
+        return std::vector<Times>(programs.size());
+    }
+    std::vector<std::vector<double>> mapped(programs.size()), frames(programs.size());
+    for (std::size_t p = 0; p < programs.size(); ++p) // warm the caches, create the store
+        RunOnce(programs[p].constData(), ChildEnvironment(*homes[p], display), watch);
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < programs.size(); ++k) {
             const std::size_t p = i % 2 ? programs.size() - 1 - k : k; // neither always goes first
             if (firstStart)
-                home.Reset(false);
-            const double ms = RunOnce(programs[p].constData(), ChildEnvironment(home, display));
-            if (ms < 0) {
-                std::fprintf(stderr, "%s did not report its first frame\n", programs[p].constData());
-                return std::vector<double>(programs.size(), -1);
+                homes[p]->Reset(false);
+            const Times t = RunOnce(programs[p].constData(), ChildEnvironment(*homes[p], display), watch);
+            if (t.frameMs < 0) {
+                std::fprintf(stderr, "%s did not map its window and report its first frame\n", programs[p].constData());
+                return std::vector<Times>(programs.size());
             }
-            times[p].push_back(ms);
+            mapped[p].push_back(t.mappedMs);
+            frames[p].push_back(t.frameMs);
         }
     }
-    std::vector<double> medians;
-    for (const std::vector<double> &t : times)
-        medians.push_back(Median(t));
+    std::vector<Times> medians;
+    for (std::size_t p = 0; p < programs.size(); ++p)
+        medians.push_back({Median(mapped[p]), Median(frames[p])});
     return medians;
 }
 
@@ -305,28 +371,38 @@ int main(int argc, char *argv[])
         programs.push_back(QUILLOW_EXECUTABLE);
     const Home minimalHome{scratch.filePath("minimal")};
     minimalHome.Reset(false);
-    const double floorMs = MedianRuns({MINIMAL_WINDOW_EXECUTABLE}, minimalHome, display, runs, false).front();
     const int cores = QThread::idealThreadCount();
-    std::printf("Start-up, exec to the first frame (median; Xvfb 1920x1080; %d cores)\n", cores);
-    std::printf("  %-30s %8.1f ms\n", "minimal Qt Widgets window", floorMs);
+    std::printf("Start-up, exec to the window mapped / to its first frame (medians; Xvfb 1920x1080; %d cores)\n"
+                "each case against a minimal Qt Widgets window started in turn with it\n", cores);
 
     for (const Case &c : cases) {
         const Home home{scratch.filePath(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','))};
         home.Reset(false);
         Generate(home, c.databases, c.perKind);
-        const std::vector<double> medians = MedianRuns(programs, home, display, c.runs, c.firstStart);
+        std::vector<QByteArray> started = {MINIMAL_WINDOW_EXECUTABLE};
+        started.insert(started.end(), programs.begin(), programs.end());
+        std::vector<const Home *> homes(started.size(), &home);
+        homes[0] = &minimalHome;
+        const std::vector<Times> medians = MedianRuns(started, homes, display, c.runs, c.firstStart);
+        const Times floor = medians[0];
         const double parse = c.databases >= 500 ? ParseFloorMs(home) : 0;
-        for (std::size_t p = 0; p < programs.size(); ++p) {
-            const double ms = medians[p];
-            std::printf("  %-30s %8.1f ms   %.2fx the minimal window", c.name, ms, ms / floorMs);
-            if (c.databases >= 500) {
-                const double floor = floorMs + 1.2 * parse / cores;
-                std::printf("; floor %.1f ms (window + 1.2 x %.1f ms parsing / %d cores): %.2fx", floor, parse,
-                            cores, ms / floor);
-            }
+        std::printf("  %s\n    %-26s mapped %6.1f ms, first frame %6.1f ms\n", c.name, "minimal window",
+                    floor.mappedMs, floor.frameMs);
+        for (std::size_t p = 1; p < started.size(); ++p) {
+            const Times t = medians[p];
+            std::printf("    %-26s mapped %6.1f ms (%.2fx), first frame %6.1f ms (%.2fx)", "Quillow", t.mappedMs,
+                        t.mappedMs / floor.mappedMs, t.frameMs, t.frameMs / floor.frameMs);
             if (programs.size() > 1)
-                std::printf("   [%s]", programs[p].constData());
+                std::printf("   [%s]", started[p].constData());
             std::printf("\n");
+            if (c.databases >= 500) {
+                const double share = 1.2 * parse / cores;
+                std::printf("    %-26s window + 1.2 x %.1f ms parsing / %d cores: mapped %.1f ms (%.2fx), "
+                            "first frame %.1f ms (%.2fx)\n",
+                            "against the floor", parse, cores, floor.mappedMs + share,
+                            t.mappedMs / (floor.mappedMs + share), floor.frameMs + share,
+                            t.frameMs / (floor.frameMs + share));
+            }
         }
         std::fflush(stdout);
     }
