@@ -33,10 +33,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 ScheduleApp::ScheduleApp(int &argc, char **argv) : QApplication(argc, argv)
@@ -345,12 +347,12 @@ int ScheduleApp::Run(int argc, char *argv[])
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     NameApplication();
     const QString storePath = ObjectStorePath();
-    SingleInstance instance(QFileInfo(storePath).absolutePath());
+    std::optional<SingleInstance> instance(std::in_place, QFileInfo(storePath).absolutePath());
     auto storeAhead = std::make_unique<OpenedStore>();
     // The lock, the store and the window's texts need the disk alone: read
     // while the application object connects to the display. Only a copy
     // that holds the lock opens the store.
-    std::jthread dataAhead([&instance, &storeAhead, storePath] {
+    std::jthread dataAhead([&instance = *instance, &storeAhead, storePath] {
         LoadString(IDS_APP_TITLE);
         if (!instance.AcquireQuietly())
             return;
@@ -361,14 +363,21 @@ int ScheduleApp::Run(int argc, char *argv[])
     });
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
+    // The socket's watch goes while the application's event dispatcher is
+    // still there, and never under the thread that takes the lock.
+    const auto instanceFirst = qScopeGuard([&dataAhead, &instance] {
+        if (dataAhead.joinable())
+            dataAhead.join();
+        instance.reset();
+    });
     fonts.Wait();
     InstallQtMessageHandler();
     // As early as it can: the window's first icons wait for it.
     const ImagePluginPreload imagePlugins(IconFiles(CMainFrame::IconPaths()));
     dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
-    instance.SetFilesToHand(files);
-    switch (instance.Acquire()) {
+    instance->SetFilesToHand(files);
+    switch (instance->Acquire()) {
     case SingleInstance::Outcome::Raised:
         return 0;
     case SingleInstance::Outcome::Refused:
@@ -384,7 +393,7 @@ int ScheduleApp::Run(int argc, char *argv[])
         app.storeAhead_ = std::move(storeAhead);
     if (!app.InitInstance())
         return 1;
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &app, [&app] {
+    QObject::connect(&*instance, &SingleInstance::raiseRequested, &app, [&app] {
         if (CMainFrame *frame = app.MainFrame()) {
             frame->showNormal();
             frame->raise();
@@ -392,7 +401,7 @@ int ScheduleApp::Run(int argc, char *argv[])
         }
     });
     // Files given to a later start, once its request has been answered.
-    QObject::connect(&instance, &SingleInstance::filesHanded, &app, [&app](const QStringList &paths) {
+    QObject::connect(&*instance, &SingleInstance::filesHanded, &app, [&app](const QStringList &paths) {
         QTimer::singleShot(0, &app, [&app, paths] { OpenFilesFromCommandLine(app, paths); });
     }, Qt::QueuedConnection);
     if (!files.isEmpty())
