@@ -333,6 +333,22 @@ QStringList IconFiles(const QStringList &icons)
 
 } // namespace
 
+// The lock, the store and the window's texts need the disk alone: read
+// while the application object connects to the display. Only a copy that
+// holds the lock opens the store.
+std::jthread ScheduleApp::ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath)
+{
+    return std::jthread([&instance, &store, storePath] {
+        LoadString(IDS_APP_TITLE);
+        if (!instance.AcquireQuietly())
+            return;
+        store.path = storePath;
+        store.store = ObjectStore::Open(storePath, &store.code, &store.error);
+        if (store.store)
+            store.store->ReadAhead();
+    });
+}
+
 int ScheduleApp::Run(int argc, char *argv[])
 {
     // Both set the environment: before any thread reads it.
@@ -349,18 +365,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     const QString storePath = ObjectStorePath();
     std::optional<SingleInstance> instance(std::in_place, QFileInfo(storePath).absolutePath());
     auto storeAhead = std::make_unique<OpenedStore>();
-    // The lock, the store and the window's texts need the disk alone: read
-    // while the application object connects to the display. Only a copy
-    // that holds the lock opens the store.
-    std::jthread dataAhead([&instance = *instance, &storeAhead, storePath] {
-        LoadString(IDS_APP_TITLE);
-        if (!instance.AcquireQuietly())
-            return;
-        storeAhead->path = storePath;
-        storeAhead->store = ObjectStore::Open(storePath, &storeAhead->code, &storeAhead->error);
-        if (storeAhead->store)
-            storeAhead->store->ReadAhead();
-    });
+    std::jthread dataAhead = ReadDataAhead(*instance, *storeAhead, storePath);
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
     // The socket's watch goes while the application's event dispatcher is

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class CMainFrame;
 class CatalogueDialogs;
@@ -17,6 +18,7 @@ class ObjectStore;
 class FolderWatcher;
 class Reminders;
 class ScheduleView;
+class SingleInstance;
 
 // The application object: start-up, the settings, the palette, the object
 // store that holds the local databases, the catalogue of all databases, and
@@ -67,6 +69,14 @@ protected:
     std::span<const CommandRow<ScheduleApp>> CommandRows() const override;
 
 private:
+    // The first OpenObjectStore's outcome, when Run opened the store early.
+    struct OpenedStore {
+        QString path;
+        std::unique_ptr<ObjectStore> store;
+        int code = 0;
+        QString error;
+    };
+    static std::jthread ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath);
     void PostQuit();
     void BuildCatalogue();
     // Gives the view what it reaches through the application: the catalogue,
@@ -86,14 +96,7 @@ private:
     QString htmlViewerPath_;
     std::function<void()> quitHandler_;
     std::shared_ptr<ObjectStore> store_;
-    // The first OpenObjectStore's outcome, when Run opened the store early.
-    struct OpenedStore {
-        QString path;
-        std::unique_ptr<ObjectStore> store;
-        int code = 0;
-        QString error;
-    };
-    std::unique_ptr<OpenedStore> storeAhead_;
+    std::unique_ptr<OpenedStore> storeAhead_; // the first OpenObjectStore takes it
     std::unique_ptr<CatalogueDialogs> dialogs_;
     std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead_; // for the first build
     std::unique_ptr<DatabaseCatalogue> catalogue_;
