@@ -374,6 +374,8 @@ bool ObjectStore::ReadNext(RecordId *recordId, Properties *properties, QString *
     Properties read;
     int rc;
     while ((rc = props.step()) == SQLITE_ROW) {
+        if (!properties)
+            continue; // stepped through all the same, so that its pages are read
         const quint32 propertyId = quint32(sqlite3_column_int64(props.get(), 0));
         read.append({propertyId, ColumnValue(props.get(), 1, propertyId)});
     }

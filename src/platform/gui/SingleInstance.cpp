@@ -133,6 +133,14 @@ LockHolder ParseHolder(const QByteArray &content)
     return holder;
 }
 
+// Whether a lock this copy could flock may be taken without asking: the file
+// says nothing, or names a copy of this computer, which is gone (every
+// holder keeps the flock while it runs).
+bool TakenWithoutAsking(const LockHolder &holder)
+{
+    return holder.empty || (holder.known && holder.sameHost);
+}
+
 LockHolder ReadHolder(int fd)
 {
     char buffer[kMaxLockContent];
@@ -223,7 +231,7 @@ bool SingleInstance::AcquireQuietly()
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillAt(fd, path)) {
         const LockHolder holder = ReadHolder(fd);
         lockFd_ = fd;
-        if ((holder.empty || (holder.known && holder.sameHost)) && WriteOwnContent()) {
+        if (TakenWithoutAsking(holder) && WriteOwnContent()) {
             OpenSocket();
             return true;
         }
@@ -268,7 +276,7 @@ SingleInstance::Outcome SingleInstance::Acquire()
 SingleInstance::Outcome SingleInstance::LockTaken()
 {
     const LockHolder holder = ReadHolder(lockFd_);
-    if (!holder.empty && !(holder.known && holder.sameHost) && !MayTakeOver(holder)) {
+    if (!TakenWithoutAsking(holder) && !MayTakeOver(holder)) {
         ReleaseLock(false);
         return Outcome::Refused;
     }
