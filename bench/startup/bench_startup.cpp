@@ -290,8 +290,9 @@ LoadTimes LoadAll(const Home &home, unsigned threads)
         const ScopedHeapGrowth growth;
         const ScopedLocalTimeMemo memo;
         ParallelFor(dbs.size(), [&](std::size_t i) {
+            thread_local QByteArray buffer; // as each of the catalogue's workers reads into one
             dbs[i] = std::make_unique<FileDatabase>(docs.filePath(names[qsizetype(i)]));
-            if (Failed(dbs[i]->LoadStore(nullptr)))
+            if (Failed(dbs[i]->LoadStore(nullptr, &buffer)))
                 std::fprintf(stderr, "could not load %s\n", qPrintable(names[qsizetype(i)]));
         }, threads);
     }

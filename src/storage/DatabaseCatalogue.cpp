@@ -163,10 +163,10 @@ struct DatabaseCatalogue::PendingFile {
     QString why;
 
     // Touches nothing outside this entry: runs alongside the others.
-    void Load()
+    void Load(QByteArray *buffer)
     {
         if (db)
-            hr = db->LoadStore(&why);
+            hr = db->LoadStore(&why, buffer);
     }
 };
 
@@ -250,8 +250,9 @@ public:
 private:
     void LoadFiles()
     {
+        QByteArray buffer; // each file is read into the one before's
         for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < files.size();)
-            files[i].Load();
+            files[i].Load(&buffer);
     }
 
     std::optional<ScopedTimeZonePin> zone_;

@@ -58,8 +58,14 @@ bool FileDatabase::MayWrite(const QString &path) const
 
 HRESULT FileDatabase::LoadStore(QString *error)
 {
-    key = NormalisedPath(key);
     QByteArray bytes;
+    return LoadStore(error, &bytes);
+}
+
+HRESULT FileDatabase::LoadStore(QString *error, QByteArray *buffer)
+{
+    key = NormalisedPath(key);
+    QByteArray &bytes = *buffer;
     if (!ReadRegularFile(key, kMaxDocumentBytes, &bytes, error))
         return E_FAIL;
     if (bytes.isEmpty())
@@ -68,7 +74,7 @@ HRESULT FileDatabase::LoadStore(QString *error)
     const FileStamp stamp = StampOf(key, bytes);
     // Another program's XML is not a schedule: loading it as an empty one
     // would let the next save replace it.
-    switch (LoadScheduleBytes(std::move(bytes), *this)) {
+    switch (LoadScheduleBytes(bytes, *this)) {
     case TextLoad::NotWellFormed: return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
     case TextLoad::NotSchedule: return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
     case TextLoad::Loaded: break;

@@ -11,6 +11,9 @@ public:
 
     // Loads only a regular file of at most 256 MiB whose root is "schedule".
     HRESULT LoadStore(QString *error) override;
+    // The same, reading into *buffer (see ReadRegularFile) and leaving it
+    // for the next file's load: for many files loaded one after the other.
+    HRESULT LoadStore(QString *error, QByteArray *buffer);
     HRESULT DeleteCopy(QString *error) override;
     QString GetStoreKindName() const override;
     QString GetDisplayName() const override;

@@ -71,7 +71,8 @@ void TouchPages(char *begin, size_t size)
 
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error)
 {
-    bytes->clear();
+    QByteArray data = std::move(*bytes);
+    data.resize(0); // the capacity stays
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -84,7 +85,6 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
         return Fail(error, LoadString(IDS_REASON_NOT_REGULAR));
     if (st.st_size > maxBytes)
         return Fail(error, LoadString(IDS_REASON_TOO_LARGE));
-    QByteArray data;
     data.reserve(qsizetype(st.st_size) + 1);
     constexpr qint64 kChunk = qint64(1) << 20;
     for (;;) {

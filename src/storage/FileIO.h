@@ -13,7 +13,9 @@ inline constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
 // Reads a regular file (links followed) whole. Never blocks on opening (a
 // FIFO or device is refused, not waited for) and stops reading past
-// maxBytes, whatever size the file claims.
+// maxBytes, whatever size the file claims. The buffer *bytes holds is read
+// into when it is large enough and not shared: files read one after the
+// other then fault in no new pages.
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error);
 
 // Writes all of bytes and flushes; false with the device's reason on any

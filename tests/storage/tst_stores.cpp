@@ -153,6 +153,38 @@ private slots:
         QCOMPARE(back.courses[0]->notes, db.courses[0]->notes);
     }
 
+    // Files loaded one after the other into one buffer: each load sees its
+    // own file only, after a larger one, a failed one and while the buffer
+    // is shared with a copy that must stay as it was.
+    void filesLoadedIntoOneBuffer()
+    {
+        FileDatabase large(QStringLiteral("Large"));
+        Fill(large, "Large", 200);
+        FileDatabase small(QStringLiteral("Small"));
+        Fill(small, "Small", 1);
+        QCOMPARE(large.Save(), S_OK);
+        QCOMPARE(small.Save(), S_OK);
+        WriteAll(Docs("bad.xml"), "<schedule><course name='x'></schedule>");
+        QByteArray buffer;
+        QString why;
+        FileDatabase first(QStringLiteral("Large.xml"));
+        QCOMPARE(first.LoadStore(&why, &buffer), S_OK);
+        QCOMPARE(first.lectures.size(), size_t(200));
+        const QByteArray copy = buffer;
+        const QByteArray copied = QByteArray(copy.constData(), copy.size());
+        FileDatabase second(QStringLiteral("Small.xml"));
+        QCOMPARE(second.LoadStore(&why, &buffer), S_OK);
+        QCOMPARE(second.lectures.size(), size_t(1));
+        QCOMPARE(second.courses[0]->name, QStringLiteral("Small"));
+        QCOMPARE(copy, copied);
+        FileDatabase bad(QStringLiteral("bad.xml"));
+        QCOMPARE(bad.LoadStore(&why, &buffer), E_FAIL);
+        FileDatabase third(QStringLiteral("Small.xml"));
+        QCOMPARE(third.LoadStore(&why, &buffer), S_OK);
+        QCOMPARE(third.lectures.size(), size_t(1));
+        QCOMPARE(third.tasks.size(), size_t(1));
+    }
+
     void fileLoadFailures_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file

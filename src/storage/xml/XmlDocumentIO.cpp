@@ -277,10 +277,10 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
     return ParseBytes(owned, &owned, document);
 }
 
-TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart,
+TextLoad LoadScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, std::size_t childrenPerPart,
                            std::size_t pieceBytes)
 {
-    QByteArray text = std::move(bytes);
+    QByteArray &text = bytes;
     WellFormed::Declared declared = WellFormed::Declared::Utf8;
     qsizetype start = 0;
     if (const auto order = Utf16Order(text)) {

@@ -18,10 +18,17 @@ bool ParseDocumentBytes(const QByteArray &bytes, pugi::xml_document &document);
 bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document);
 // Loads a file's bytes into the database: the same items and refusals as
 // ParseDocumentBytes, IsScheduleDocument and LoadDocument, in less time and
-// memory (see LoadScheduleText). The bytes are taken over: a UTF-16 file's
-// UTF-8 form is written over them, so that a large file is held only once.
-TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0,
+// memory (see LoadScheduleText). The bytes are worked on in place: a UTF-16
+// file's UTF-8 form is written over them, so that a large file is held only
+// once. What they hold afterwards is of no use but their buffer is, for the
+// next file's read.
+TextLoad LoadScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0,
                            std::size_t pieceBytes = 0);
+inline TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database, std::size_t childrenPerPart = 0,
+                                  std::size_t pieceBytes = 0)
+{
+    return LoadScheduleBytes(bytes, database, childrenPerPart, pieceBytes);
+}
 // Text form: one UTF-16 string (memory store, clipboard, object-store record).
 bool ParseDocumentText(const QString &text, pugi::xml_document &document);
 // Reads a whole file; false when it is missing, unreadable or not well-formed.
