@@ -89,8 +89,11 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     constexpr qint64 kChunk = qint64(1) << 20;
     for (;;) {
         // One byte more than allowed tells a file that grew past the limit.
-        // The claimed size first (plus one byte to see the end), then chunks.
-        const qint64 want = data.isEmpty() ? qint64(st.st_size) + 1 : kChunk;
+        // The claimed size first (plus one byte to see the end), then what
+        // the buffer has room for, then chunks: the read that sees the end
+        // needs no larger buffer.
+        const qint64 spare = data.capacity() - data.size();
+        const qint64 want = data.isEmpty() ? qint64(st.st_size) + 1 : spare > 0 ? std::min(spare, kChunk) : kChunk;
         const qint64 room = std::min(want, maxBytes + 1 - data.size());
         if (room <= 0)
             return Fail(error, LoadString(IDS_REASON_TOO_LARGE));

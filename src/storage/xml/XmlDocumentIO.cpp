@@ -242,7 +242,11 @@ bool Utf16ToUtf8InPlace(QByteArray &bytes, QSysInfo::Endian order)
         bytes = std::move(spill);
     } else {
         bytes.resize(written);
-        bytes.squeeze(); // the rest of a large file's pages go back now
+        // The rest of a large file's pages go back now; a small file's
+        // buffer stays whole, for the next file read into it.
+        constexpr qsizetype kKeptBytes = qsizetype(1) << 20;
+        if (bytes.capacity() - written >= kKeptBytes)
+            bytes.squeeze();
     }
     return true;
 }
