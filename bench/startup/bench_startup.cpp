@@ -238,18 +238,21 @@ void Generate(const Home &home, int databases, int perKind)
 }
 
 // Reading every document and parsing its UTF-8 form with pugixml, one after
-// the other, in milliseconds.
+// the other, in milliseconds. Each file is read into the buffer the one
+// before it was read into, as each of the catalogue's workers does.
 double ParseFloorMs(const Home &home)
 {
     const QDir docs(home.Path("home/Documents/Quillow"));
     double total = 0;
+    QByteArray bytes;
     for (const QString &name : docs.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
         QElapsedTimer timer;
         timer.start();
         QFile file(docs.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             continue;
-        const QByteArray bytes = file.readAll();
+        bytes.resize(file.size());
+        bytes.resize(qMax<qint64>(0, file.read(bytes.data(), bytes.size())));
         qint64 elapsed = timer.nsecsElapsed();
         QStringDecoder decoder(QStringDecoder::Utf16LE);
         const QString text = decoder(bytes.mid(2));
