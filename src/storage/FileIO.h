@@ -15,7 +15,7 @@ inline constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 // FIFO or device is refused, not waited for) and stops reading past
 // maxBytes, whatever size the file claims. The buffer *bytes holds is read
 // into when it is large enough and not shared: files read one after the
-// other then fault in no new pages.
+// other then need no new buffer.
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error);
 
 // Writes all of bytes and flushes; false with the device's reason on any

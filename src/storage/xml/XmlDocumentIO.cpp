@@ -281,10 +281,9 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
     return ParseBytes(owned, &owned, document);
 }
 
-TextLoad LoadScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, std::size_t childrenPerPart,
+TextLoad LoadScheduleBytes(QByteArray &text, ScheduleDatabase &database, std::size_t childrenPerPart,
                            std::size_t pieceBytes)
 {
-    QByteArray &text = bytes;
     WellFormed::Declared declared = WellFormed::Declared::Utf8;
     qsizetype start = 0;
     if (const auto order = Utf16Order(text)) {
