@@ -249,9 +249,10 @@ template <class Item, class Element> void ItemReader::ReadGuarded(Item &item, co
 
 template <class Source> void ItemReader::ReadItem(Course &course, Source &attr)
 {
-    // A course's name, code and address are its own: looking them up among
-    // the shared texts would only push out texts that do repeat.
-    course.name = ToQString(attr("name"));
+    // A course's code and address are its own: looking them up among the
+    // shared texts would only push out texts that do repeat. Its name is the
+    // text its lectures and tasks give as their course, and shares theirs.
+    course.name = Shared(attr("name"));
     course.code = ToQString(attr("code"));
     course.url = ToQString(attr("url"));
     course.abbreviation = Shared(attr("abbreviation"));
