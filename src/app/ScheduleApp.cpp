@@ -354,12 +354,12 @@ int ScheduleApp::Run(int argc, char *argv[])
     // Both set the environment: before any thread reads it.
     NameSessionBusWithoutLauncher();
     ApplyZoom(argc, argv);
+    // Before the first thread: the store's, the fonts' and the files'
+    // threads would each be stopped while the application mapped them.
+    PreloadPlatformPlugins();
     // The documents folder's files load on workers while the application
-    // connects to the display and the window is built. The platform's
-    // plugins are mapped before those start; without them the application
-    // maps them as soon.
-    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead =
-        DatabaseCatalogue::StartLoadingFiles(PreloadPlatformPlugins);
+    // connects to the display and the window is built.
+    std::shared_ptr<DatabaseCatalogue::FilesAhead> filesAhead = DatabaseCatalogue::StartLoadingFiles();
     // One copy per data folder: the store's folder, whichever login or runtime folder starts it.
     NameApplication();
     const QString storePath = ObjectStorePath();

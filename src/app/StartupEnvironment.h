@@ -28,9 +28,10 @@ void ApplyZoom(int argc, char *argv[]);
 // Maps the X11 platform plugin and the input context plugin that the
 // application object maps while it connects to the display. Mapping a
 // library changes the address space, and each change stops every other
-// running thread of the process (the files loading ahead): before the
-// first thread starts, it costs less. Nothing happens off X or where the
-// plugins may come from elsewhere; Qt still chooses and loads them itself.
+// running thread of the process (the store's, the fonts' and the files'
+// loading ahead): before the first thread starts, it costs less. Nothing
+// happens off X or where the plugins may come from elsewhere; Qt still
+// chooses and loads them itself.
 void PreloadPlatformPlugins();
 
 // On a thread of its own while the window is made, in the order the window

@@ -206,13 +206,11 @@ class DatabaseCatalogue::FilesAhead {
 public:
     // threads: 0 for one worker per core, else as Add counts them; none
     // gives the number by how many files there are.
-    explicit FilesAhead(std::optional<unsigned> threads, const std::function<void()> &beforeThreads = {})
+    explicit FilesAhead(std::optional<unsigned> threads)
     {
         listed = ListFileDatabases(&files, &folder, &listError);
         if (files.empty())
             return;
-        if (beforeThreads)
-            beforeThreads();
         zone_.emplace(); // the workers convert dates side by side
         growth_.emplace(); // and allocate side by side
         memo_.emplace();
@@ -263,10 +261,9 @@ private:
     std::vector<std::unique_ptr<BackgroundFor>> loading_;
 };
 
-std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles(
-    const std::function<void()> &beforeThreads)
+std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles()
 {
-    return std::make_shared<FilesAhead>(std::nullopt, beforeThreads);
+    return std::make_shared<FilesAhead>(std::nullopt);
 }
 
 void DatabaseCatalogue::BuildCatalogue()

@@ -43,10 +43,9 @@ public:
     // workers before anything else of the program is ready; the build that
     // is handed them waits for them while the store's records load, instead
     // of listing the folder itself. Destroying it unused waits only for the
-    // files already being read. beforeThreads runs once the folder is listed,
-    // before the first worker starts, and only when there is a file to load.
+    // files already being read.
     class FilesAhead;
-    static std::shared_ptr<FilesAhead> StartLoadingFiles(const std::function<void()> &beforeThreads = {});
+    static std::shared_ptr<FilesAhead> StartLoadingFiles();
     void BuildCatalogue(std::shared_ptr<FilesAhead> ahead);
     // How many threads read the files (0: one per core; 1: this thread
     // alone, after the store's records). For tests that compare the two.

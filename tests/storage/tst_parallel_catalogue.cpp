@@ -221,15 +221,8 @@ private slots:
             QCOMPARE(Build(folder, threads), serial);
         for (unsigned threads : {0u, 1u})
             QCOMPARE(Build(folder, threads, true), serial);
-        // Files loading ahead for a start that goes no further. What must
-        // come before the workers runs once, and only when a file is listed.
-        int before = 0;
-        DatabaseCatalogue::StartLoadingFiles([&before] { ++before; }).reset();
-        const bool listed = !folder.folderIsFile
-                            && std::any_of(folder.files.begin(), folder.files.end(), [](const QString &f) {
-                                   return f.section(u'=', 0, 0).endsWith(QStringLiteral(".xml"));
-                               });
-        QCOMPARE(before, listed ? 1 : 0);
+        // Files loading ahead for a start that goes no further.
+        DatabaseCatalogue::StartLoadingFiles().reset();
     }
 };
 
