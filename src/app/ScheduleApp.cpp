@@ -12,6 +12,7 @@
 #include "platform/ObjectStore.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
+#include "platform/gui/ApplicationStyle.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ResourceIcon.h"
 #include "platform/gui/QtMessageHandler.h"
@@ -43,6 +44,7 @@
 
 ScheduleApp::ScheduleApp(int &argc, char **argv) : QApplication(argc, argv)
 {
+    setStyle(new ApplicationStyle); // before the first widget
     NameApplication();
     htmlViewerPath_ = HtmlViewerLibrary::DefaultPath();
 }
@@ -378,7 +380,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     fonts.Wait();
     InstallQtMessageHandler();
     // As early as it can: the window's first icons wait for it.
-    const ImagePluginPreload imagePlugins(IconFiles(CMainFrame::IconPaths()));
+    const IconReadAhead icons(IconFiles(CMainFrame::IconPaths()));
     dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
     instance->SetFilesToHand(files);

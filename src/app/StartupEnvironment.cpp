@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
@@ -170,15 +169,9 @@ void ReadIconsAhead(const QStringList &files)
 
 } // namespace
 
-ImagePluginPreload::ImagePluginPreload(const QStringList &icons)
-    : thread_([icons] {
-          QImageReader(QStringLiteral(":/icons/tb-32776.png")).canRead();
-          ReadIconsAhead(icons);
-      })
-{
-}
+IconReadAhead::IconReadAhead(const QStringList &icons) : thread_([icons] { ReadIconsAhead(icons); }) {}
 
-ImagePluginPreload::~ImagePluginPreload()
+IconReadAhead::~IconReadAhead()
 {
     thread_.join();
 }

@@ -34,18 +34,15 @@ void ApplyZoom(int argc, char *argv[]);
 // chooses and loads them itself.
 void PreloadPlatformPlugins();
 
-// On a thread of its own while the window is made, in the order the window
-// asks for them: the image format plugins, then the files of icons, read as
-// PNG (ResourceIcon takes them). The first image read other than those (the
-// tool bar's own icon) asks every plugin whether it reads the format, even
-// PNG, which Qt reads itself, and waits while they load. Made once the
-// application object exists; the destructor waits for the thread.
-class ImagePluginPreload {
+// On a thread of its own while the window is made: the files of icons, read
+// as PNG (ResourceIcon takes them). Made once the application object exists;
+// the destructor waits for the thread.
+class IconReadAhead {
 public:
-    explicit ImagePluginPreload(const QStringList &icons);
-    ~ImagePluginPreload();
-    ImagePluginPreload(const ImagePluginPreload &) = delete;
-    ImagePluginPreload &operator=(const ImagePluginPreload &) = delete;
+    explicit IconReadAhead(const QStringList &icons);
+    ~IconReadAhead();
+    IconReadAhead(const IconReadAhead &) = delete;
+    IconReadAhead &operator=(const IconReadAhead &) = delete;
 
 private:
     std::thread thread_;
