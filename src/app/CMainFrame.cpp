@@ -68,8 +68,8 @@ bool CMainFrame::LoadFrame()
     for (int id : kToolTipIds)
         toolTipTexts_ << LoadString(id);
 
-    // The menus need no image: made while the image plugins load, which the
-    // tool bar's own icon waits for.
+    // The menus need no image: made first, while the tool bar's icons are
+    // read ahead.
     QToolButton *const menuButtons[] = {MakeMenuButton(ID_MENU_EDIT, IDS_MENU_EDIT_BUTTON, 0),
                                         MakeMenuButton(ID_MENU_TOOLS, IDS_MENU_TOOLS_BUTTON, 1)};
     commandBar_ = new QToolBar(this);
