@@ -76,6 +76,13 @@ private slots:
             << Schedule("<course name='a\tb\nc\rd\r\ne\r\r\nf' code='&#9;&#10;&#13;'>x\r\ny\rz\n\r\t&#13;</course>"
                         "<task subject=' '>\r\n\t </task><lecture>&#32;</lecture>")
                    .toUtf8();
+        // A value is scanned sixteen bytes at a time for its end and for
+        // what it needs decoded.
+        QTest::newRow("long values")
+            << Schedule(QStringLiteral("<course name='abcdefghijklmnopqrstuvwxyz&amp;z' code='") + QString(20, QChar(0xE9))
+                        + "&lt;x' url='abcdefghijklmnopq\tr\ns\r\nt' abbreviation=\"abcdefghijklmnopqrstuv'w\"/>"
+                          "<task subject='0123456789abcdef' type='0123456789abcdef0'/>")
+                   .toUtf8();
         QTest::newRow("markup inside values and items")
             << Schedule("<task subject='a>b/c\"d' type=\"e'f\" ><!-- <task/> --><x a='>'><task subject='in'/></x>"
                         "t<?p <task/>?><![CDATA[<task/>]]></task ><task\n/><lecture course = 'c'\t/>")

@@ -13,6 +13,7 @@
 #include "storage/xml/DatabaseXml.h"
 #include "storage/xml/ItemXml.h"
 #include "storage/xml/ScheduleElements.h"
+#include "storage/xml/XmlChars.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,6 +79,20 @@ private:
         if (name == "task")
             return kTask;
         return kOther;
+    }
+
+    // The value's first quote, '&', CR, LF or tab from p: its end, or what
+    // needs decoding; end_ when none.
+    char *ValueStop(char *p, char quote) const
+    {
+        auto *u = reinterpret_cast<const unsigned char *>(p);
+        const auto *const end = reinterpret_cast<const unsigned char *>(end_);
+        for (;;) {
+            u = XmlChars::SkipPlain(u, end, quote, '&', quote, '&');
+            if (u == end || *u == quote || *u == '&' || *u == '\r' || *u == '\n' || *u == '\t')
+                return p + (u - reinterpret_cast<const unsigned char *>(p));
+            ++u; // a byte of a longer character, or another control: the value's own
+        }
     }
 
     char *Find(char *p, char c) const
@@ -164,8 +179,16 @@ private:
             if (q >= end_)
                 return end_;
             char *const value = q + 1;
-            char *const close = Find(value, *q);
-            element.attributes.push_back({attribute, Decode<true>(value, close)});
+            const char quote = *q;
+            // Most values hold nothing to decode: their end is the first stop.
+            char *const stop = ValueStop(value, quote);
+            if (stop < end_ && *stop == quote) {
+                element.attributes.push_back({attribute, std::string_view(value, static_cast<std::size_t>(stop - value))});
+                q = stop + 1;
+                continue;
+            }
+            char *const close = Find(stop, quote);
+            element.attributes.push_back({attribute, Decode<true>(value, stop, close)});
             q = close + 1;
         }
     }
@@ -212,6 +235,12 @@ private:
         char *r = begin;
         while (r < end && *r != '&' && *r != '\r' && (!attribute || (*r != '\n' && *r != '\t')))
             ++r;
+        return Decode<attribute>(begin, r, end);
+    }
+    // The same, from a place up to which the value holds nothing to decode.
+    template <bool attribute> static std::string_view Decode(char *begin, char *from, char *end)
+    {
+        char *r = from;
         char *w = r;
         while (r < end) {
             const char c = *r;
