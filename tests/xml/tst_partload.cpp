@@ -79,7 +79,8 @@ private slots:
         // A value is scanned sixteen bytes at a time for its end and for
         // what it needs decoded.
         QTest::newRow("long values")
-            << Schedule(QStringLiteral("<course name='abcdefghijklmnopqrstuvwxyz&amp;z' code='") + QString(20, QChar(0xE9))
+            << Schedule(QStringLiteral("<course name='abcdefghijklmnopqrstuvwxyz&amp;z' code='")
+                        + QString(20, QChar(0xE9))
                         + "&lt;x' url='abcdefghijklmnopq\tr\ns\r\nt' abbreviation=\"abcdefghijklmnopqrstuv'w\"/>"
                           "<task subject='0123456789abcdef' type='0123456789abcdef0'/>")
                    .toUtf8();

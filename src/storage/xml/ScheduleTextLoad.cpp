@@ -183,7 +183,8 @@ private:
             // Most values hold nothing to decode: their end is the first stop.
             char *const stop = ValueStop(value, quote);
             if (stop < end_ && *stop == quote) {
-                element.attributes.push_back({attribute, std::string_view(value, static_cast<std::size_t>(stop - value))});
+                const std::size_t length = static_cast<std::size_t>(stop - value);
+                element.attributes.push_back({attribute, std::string_view(value, length)});
                 q = stop + 1;
                 continue;
             }
