@@ -90,10 +90,17 @@ bool ScheduleApp::InitInstance()
     // Reminders put nothing in the window, and watching each file sees no
     // change the folder's watch and a look at the files then would not:
     // both start once its first frame is up.
+    // The items of the databases not in use are read then too, and the
+    // files' watch, which looks at every database, waits for them.
     AfterFirstFrame(frame_.get(), [this] {
-        if (watcher_)
-            watcher_->WatchFiles();
         StartReminders();
+        if (!catalogue_)
+            return;
+        catalogue_->StartLoadingItems([this] {
+            QMetaObject::invokeMethod(this, [this] { ItemsLoaded(); }, Qt::QueuedConnection);
+        });
+        if (!catalogue_->ItemsLoading())
+            ItemsLoaded();
     });
     return true;
 }
@@ -119,7 +126,7 @@ void ScheduleApp::BuildCatalogue()
         PostQuit();
     });
     view_->SetDatabaseSource([this] {
-        return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
+        return catalogue_ ? catalogue_->ActiveDatabases() : std::vector<ScheduleDatabase *>();
     });
     catalogue_->BuildCatalogue(std::move(filesAhead_));
     // Files and records that other programs change are taken in again.
@@ -287,10 +294,18 @@ void ScheduleApp::WireView()
     view_->RefreshView();
 }
 
+void ScheduleApp::ItemsLoaded()
+{
+    if (catalogue_)
+        catalogue_->FinishLoadingItems();
+    if (watcher_)
+        watcher_->WatchFiles();
+}
+
 void ScheduleApp::StartReminders()
 {
     reminders_ = std::make_unique<Reminders>(frame_.get(), [this] {
-        return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>();
+        return catalogue_ ? catalogue_->ActiveDatabases() : std::vector<ScheduleDatabase *>();
     });
     connect(reminders_.get(), &Reminders::activated, this, [this](ReminderKind kind, const QString &identity) {
         if (view_)

@@ -83,6 +83,8 @@ private:
     // the viewer module.
     void WireView();
     void StartReminders();
+    // Once the databases not in use have their items too.
+    void ItemsLoaded();
     void NewItem();
     void ExportCalendar();
     void ImportCalendar();

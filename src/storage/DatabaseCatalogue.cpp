@@ -9,6 +9,7 @@
 #include "platform/TimeZonePin.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
+#include "storage/DeferredItems.h"
 #include "storage/DeviceDatabase.h"
 #include "storage/DocumentsFolder.h"
 #include "storage/FileDatabase.h"
@@ -37,6 +38,13 @@ namespace {
 constexpr unsigned kFewEarlyWorkers = 4;
 constexpr std::size_t kFilesPerEarlyWorker = 32;
 
+QStringList InUseKeys(const QString &usedList, const QString &defaultKey)
+{
+    QStringList keys = usedList.split(u',');
+    keys << defaultKey;
+    return keys;
+}
+
 unsigned EarlyWorkers(std::size_t files)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -55,8 +63,64 @@ DatabaseCatalogue::~DatabaseCatalogue()
 
 void DatabaseCatalogue::Clear()
 {
+    laterItems_.reset(); // no worker may still fill a database that goes
     default_ = nullptr;
     databases_.clear();
+}
+
+std::vector<FileDatabase *> DatabaseCatalogue::WithItemsLater() const
+{
+    std::vector<FileDatabase *> later;
+    for (const auto &db : databases_)
+        if (auto *file = dynamic_cast<FileDatabase *>(db.get()); file && file->ItemsLater())
+            later.push_back(file);
+    return later;
+}
+
+void DatabaseCatalogue::StartLoadingItems(Callback done)
+{
+    itemsOnWorkers_ = true;
+    itemsDone_ = std::move(done);
+    if (laterItems_)
+        return;
+    std::vector<FileDatabase *> later = WithItemsLater();
+    if (!later.empty())
+        laterItems_ = std::make_unique<DeferredItems>(std::move(later), itemsDone_, loadThreads_);
+}
+
+void DatabaseCatalogue::FinishLoadingItems() const
+{
+    if (!laterItems_) {
+        std::vector<FileDatabase *> later = WithItemsLater();
+        if (later.empty())
+            return;
+        laterItems_ = std::make_unique<DeferredItems>(std::move(later), nullptr, loadThreads_);
+    }
+    laterItems_->Finish();
+    laterItems_.reset();
+}
+
+void DatabaseCatalogue::LoadItemsOf(ScheduleDatabase *database) const
+{
+    auto *file = dynamic_cast<FileDatabase *>(database);
+    if (!file || !file->ItemsLater())
+        return;
+    if (laterItems_)
+        FinishLoadingItems(); // the workers may have begun it
+    else
+        file->LoadItemsNow();
+}
+
+void DatabaseCatalogue::LoadItemsInUse()
+{
+    std::vector<FileDatabase *> now;
+    for (FileDatabase *file : WithItemsLater())
+        if (file->active || file == default_)
+            now.push_back(file);
+    if (now.size() == 1)
+        now.front()->LoadItemsNow();
+    else if (!now.empty())
+        DeferredItems(std::move(now), nullptr, loadThreads_).Finish();
 }
 
 void DatabaseCatalogue::Refresh() const
@@ -65,8 +129,18 @@ void DatabaseCatalogue::Refresh() const
         refreshView_();
 }
 
+std::vector<ScheduleDatabase *> DatabaseCatalogue::ActiveDatabases() const
+{
+    std::vector<ScheduleDatabase *> out;
+    for (const auto &db : databases_)
+        if (db->active)
+            out.push_back(db.get());
+    return out;
+}
+
 std::vector<ScheduleDatabase *> DatabaseCatalogue::Databases() const
 {
+    FinishLoadingItems();
     std::vector<ScheduleDatabase *> out;
     out.reserve(databases_.size());
     for (const auto &db : databases_)
@@ -163,10 +237,10 @@ struct DatabaseCatalogue::PendingFile {
     QString why;
 
     // Touches nothing outside this entry: runs alongside the others.
-    void Load(QByteArray *buffer)
+    void Load(QByteArray *buffer, bool itemsLater)
     {
         if (db)
-            hr = db->LoadStore(&why, buffer);
+            hr = db->LoadStore(&why, buffer, itemsLater);
     }
 };
 
@@ -205,8 +279,10 @@ void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
 class DatabaseCatalogue::FilesAhead {
 public:
     // threads: 0 for one worker per core, else as Add counts them; none
-    // gives the number by how many files there are.
-    explicit FilesAhead(std::optional<unsigned> threads)
+    // gives the number by how many files there are. inUse: the keys of the
+    // databases in use and of the default, whose items are read at once;
+    // the other files are only checked.
+    FilesAhead(std::optional<unsigned> threads, const QStringList &inUse) : inUse_(inUse.begin(), inUse.end())
     {
         listed = ListFileDatabases(&files, &folder, &listError);
         if (files.empty())
@@ -250,9 +326,10 @@ private:
     {
         QByteArray buffer; // each file is read into the one before's
         for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < files.size();)
-            files[i].Load(&buffer);
+            files[i].Load(&buffer, !inUse_.contains(files[i].path));
     }
 
+    const QSet<QString> inUse_;
     std::optional<ScopedTimeZonePin> zone_;
     std::optional<ScopedHeapGrowth> growth_;
     std::optional<ScopedLocalTimeMemo> memo_;
@@ -263,7 +340,10 @@ private:
 
 std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles()
 {
-    return std::make_shared<FilesAhead>(std::nullopt);
+    // Only which files' items are read at once depends on the settings read
+    // here: the build marks the databases by its own reading.
+    return std::make_shared<FilesAhead>(std::nullopt, InUseKeys(ReadTextSetting(Setting::UsedDatabases),
+                                                                ReadTextSetting(Setting::DefaultDB)));
 }
 
 void DatabaseCatalogue::BuildCatalogue()
@@ -282,7 +362,7 @@ void DatabaseCatalogue::BuildCatalogue(std::shared_ptr<FilesAhead> ahead)
     // The files are independent of each other and of the store: they load
     // meanwhile, and join the list after its records, in order.
     if (!ahead)
-        ahead = std::make_shared<FilesAhead>(loadThreads_);
+        ahead = std::make_shared<FilesAhead>(loadThreads_, InUseKeys(usedList_, defaultKey_));
     else
         ahead->Add(loadThreads_);
     {
@@ -299,6 +379,9 @@ void DatabaseCatalogue::BuildCatalogue(std::shared_ptr<FilesAhead> ahead)
     if (databases_.empty())
         CreateDefaultDatabase();
     ChooseDefault();
+    LoadItemsInUse();
+    if (itemsOnWorkers_)
+        StartLoadingItems(itemsDone_);
     Refresh();
 }
 
@@ -344,6 +427,7 @@ void DatabaseCatalogue::ReportSkipped() const
 
 ScheduleDatabase *DatabaseCatalogue::FindDatabase(const QString &displayName) const
 {
+    FinishLoadingItems();
     for (const auto &db : databases_)
         if (db->GetDisplayName() == displayName)
             return db.get();
@@ -388,6 +472,7 @@ void DatabaseCatalogue::SetDatabaseActive(ScheduleDatabase *database, bool on)
 {
     if (!database)
         return;
+    LoadItemsOf(database);
     database->active = on;
     QStringList keys;
     for (const auto &db : databases_)

@@ -7,6 +7,8 @@
 #include <vector>
 
 class CatalogueDialogs;
+class DeferredItems;
+class FileDatabase;
 class ObjectStore;
 class QObject;
 class ScheduleDatabase;
@@ -51,7 +53,22 @@ public:
     // alone, after the store's records). For tests that compare the two.
     void SetLoadThreads(unsigned threads) { loadThreads_ = threads; }
 
+    // A build reads the items of the databases in use and of the default at
+    // once; the other files' items are read later, and any call that hands
+    // out a database not in use first waits for them (a few milliseconds on
+    // workers for hundreds of files), so nothing ever sees one without them.
+    // Starts reading them on workers, now and after every later build; done
+    // is called on a worker once all are read (the caller then calls
+    // FinishLoadingItems on this thread). Without it they are read at the
+    // first call that needs them.
+    void StartLoadingItems(Callback done);
+    void FinishLoadingItems() const;
+    bool ItemsLoading() const { return laterItems_ != nullptr; }
+
     std::vector<ScheduleDatabase *> Databases() const;
+    // The databases in use, in order, whose items are always there: for
+    // what shows them, while the others' items may still be read.
+    std::vector<ScheduleDatabase *> ActiveDatabases() const;
     ScheduleDatabase *FindDatabase(const QString &displayName) const;
     QString ActiveDatabaseNames() const;
     QString ActiveCourseNames() const;
@@ -110,6 +127,10 @@ private:
     // The message that a file stands where a file database would go, or 0.
     int FileConflict(const QString &path, const ScheduleDatabase *self) const;
     void Refresh() const;
+    // The files in use or the default, loaded without their items: read now.
+    void LoadItemsInUse();
+    void LoadItemsOf(ScheduleDatabase *database) const;
+    std::vector<FileDatabase *> WithItemsLater() const;
 
     std::shared_ptr<ObjectStore> store_;
     std::vector<std::unique_ptr<StoredDatabase>> databases_;
@@ -122,4 +143,7 @@ private:
     Callback deleteStoreAndQuit_;
     CatalogueDialogs *dialogs_ = nullptr;
     unsigned loadThreads_ = 0;
+    bool itemsOnWorkers_ = false; // after each build, once StartLoadingItems was called
+    Callback itemsDone_;
+    mutable std::unique_ptr<DeferredItems> laterItems_;
 };

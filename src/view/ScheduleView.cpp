@@ -122,7 +122,7 @@ std::vector<ScheduleDatabase *> ScheduleView::Databases() const
 {
     if (source_)
         return source_();
-    return catalogue_ ? catalogue_->Databases() : std::vector<ScheduleDatabase *>{};
+    return catalogue_ ? catalogue_->ActiveDatabases() : std::vector<ScheduleDatabase *>{};
 }
 
 bool ScheduleView::IsListed(const ScheduleItem *item) const

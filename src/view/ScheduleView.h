@@ -34,8 +34,8 @@ public:
     QSize sizeHint() const override { return {TimetableLayout::kBitmapWidth, TimetableLayout::kBitmapHeight}; }
 
     void SetSettings(const AppSettings *settings);
-    // All databases in catalogue order; the view shows the active ones. When
-    // unset, the catalogue's databases.
+    // Databases in catalogue order, at least those in use; the view shows the
+    // active ones. When unset, the catalogue's databases in use.
     void SetDatabaseSource(std::function<std::vector<ScheduleDatabase *>()> source);
     // Where pastes go (its default database) and the database commands act.
     void SetCatalogue(DatabaseCatalogue *catalogue) { catalogue_ = catalogue; }
