@@ -90,17 +90,17 @@ bool ScheduleApp::InitInstance()
     // Reminders put nothing in the window, and watching each file sees no
     // change the folder's watch and a look at the files then would not:
     // both start once its first frame is up.
-    // The items of the databases not in use are read then too, and the
-    // files' watch, which looks at every database, waits for them.
+    // The databases not in use load then too, and the files' watch, which
+    // looks at every database, waits for them.
     AfterFirstFrame(frame_.get(), [this] {
         StartReminders();
         if (!catalogue_)
             return;
-        catalogue_->StartLoadingItems([this] {
-            QMetaObject::invokeMethod(this, [this] { ItemsLoaded(); }, Qt::QueuedConnection);
+        catalogue_->StartLoadingOthers([this] {
+            QMetaObject::invokeMethod(this, [this] { OthersLoaded(); }, Qt::QueuedConnection);
         });
-        if (!catalogue_->ItemsLoading())
-            ItemsLoaded();
+        if (!catalogue_->OthersLoading())
+            OthersLoaded();
     });
     return true;
 }
@@ -136,11 +136,6 @@ void ScheduleApp::BuildCatalogue()
     }, nullptr, /*filesLater=*/true);
     // A rebuild destroys every item: never under an open dialog or menu.
     watcher_->SetBusy([] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); });
-    // Once, after the window is up: what was left out of the list, and why.
-    QTimer::singleShot(0, this, [this] {
-        if (catalogue_)
-            catalogue_->ReportSkipped();
-    });
 }
 
 void ScheduleApp::ExitInstance()
@@ -294,12 +289,18 @@ void ScheduleApp::WireView()
     view_->RefreshView();
 }
 
-void ScheduleApp::ItemsLoaded()
+void ScheduleApp::OthersLoaded()
 {
-    if (catalogue_)
-        catalogue_->FinishLoadingItems();
+    if (!catalogue_)
+        return;
+    catalogue_->FinishLoadingOthers();
     if (watcher_)
         watcher_->WatchFiles();
+    // Once, after the window is up: what was left out of the list, and why.
+    if (!skippedReported_) {
+        skippedReported_ = true;
+        catalogue_->ReportSkipped();
+    }
 }
 
 void ScheduleApp::StartReminders()

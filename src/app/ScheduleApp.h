@@ -83,8 +83,8 @@ private:
     // the viewer module.
     void WireView();
     void StartReminders();
-    // Once the databases not in use have their items too.
-    void ItemsLoaded();
+    // Once the databases not in use have loaded too.
+    void OthersLoaded();
     void NewItem();
     void ExportCalendar();
     void ImportCalendar();
@@ -106,4 +106,5 @@ private:
     std::unique_ptr<Reminders> reminders_;
     quint32 storeObjectId_ = 0;
     bool createTried_ = false;
+    bool skippedReported_ = false;
 };

@@ -9,7 +9,7 @@
 #include "platform/TimeZonePin.h"
 #include "platform/StringTable.h"
 #include "res/StringIds.h"
-#include "storage/DeferredItems.h"
+#include "storage/DeferredLoads.h"
 #include "storage/DeviceDatabase.h"
 #include "storage/DocumentsFolder.h"
 #include "storage/FileDatabase.h"
@@ -63,64 +63,85 @@ DatabaseCatalogue::~DatabaseCatalogue()
 
 void DatabaseCatalogue::Clear()
 {
-    laterItems_.reset(); // no worker may still fill a database that goes
+    loads_.reset(); // no worker may still fill a database that goes
+    unread_.clear();
+    fileOrder_.clear();
     default_ = nullptr;
     databases_.clear();
 }
 
-std::vector<FileDatabase *> DatabaseCatalogue::WithItemsLater() const
+void DatabaseCatalogue::StartLoadingOthers(Callback done)
 {
-    std::vector<FileDatabase *> later;
-    for (const auto &db : databases_)
-        if (auto *file = dynamic_cast<FileDatabase *>(db.get()); file && file->ItemsLater())
-            later.push_back(file);
-    return later;
+    othersOnWorkers_ = true;
+    othersDone_ = std::move(done);
+    if (!loads_ && !unread_.empty())
+        loads_ = std::make_unique<DeferredLoads>(unread_, othersDone_, loadThreads_);
 }
 
-void DatabaseCatalogue::StartLoadingItems(Callback done)
+void DatabaseCatalogue::FinishLoadingOthers() const
 {
-    itemsOnWorkers_ = true;
-    itemsDone_ = std::move(done);
-    if (laterItems_)
+    // What the catalogue holds does not change for its callers: every
+    // database they may see was loaded as the build would have loaded it.
+    const_cast<DatabaseCatalogue *>(this)->LoadOthersNow();
+}
+
+void DatabaseCatalogue::LoadOthersNow()
+{
+    if (unread_.empty())
         return;
-    std::vector<FileDatabase *> later = WithItemsLater();
-    if (!later.empty())
-        laterItems_ = std::make_unique<DeferredItems>(std::move(later), itemsDone_, loadThreads_);
+    if (!loads_)
+        loads_ = std::make_unique<DeferredLoads>(unread_, nullptr, loadThreads_);
+    std::vector<DeferredLoads::Load> loads = loads_->Finish();
+    loads_.reset();
+    unread_.clear();
+    TakeLoads(loads);
 }
 
-void DatabaseCatalogue::FinishLoadingItems() const
+void DatabaseCatalogue::LoadNow(FileDatabase *file)
 {
-    if (!laterItems_) {
-        std::vector<FileDatabase *> later = WithItemsLater();
-        if (later.empty())
-            return;
-        laterItems_ = std::make_unique<DeferredItems>(std::move(later), nullptr, loadThreads_);
+    unread_.erase(std::find(unread_.begin(), unread_.end(), file));
+    DeferredLoads::Load load{file, S_OK, {}};
+    load.hr = file->LoadStore(&load.why);
+    std::vector<DeferredLoads::Load> loads{std::move(load)};
+    TakeLoads(loads);
+}
+
+void DatabaseCatalogue::TakeLoads(std::vector<DeferredLoads::Load> &loads)
+{
+    bool skipped = false;
+    for (DeferredLoads::Load &load : loads) {
+        if (Succeeded(load.hr))
+            continue;
+        const QString path = load.database->key;
+        Skip(path, load.why, path);
+        skipped = true;
+        std::erase_if(databases_, [&](const auto &db) { return db.get() == load.database; });
     }
-    laterItems_->Finish();
-    laterItems_.reset();
-}
-
-void DatabaseCatalogue::LoadItemsOf(ScheduleDatabase *database) const
-{
-    auto *file = dynamic_cast<FileDatabase *>(database);
-    if (!file || !file->ItemsLater())
+    if (!skipped)
         return;
-    if (laterItems_)
-        FinishLoadingItems(); // the workers may have begun it
-    else
-        file->LoadItemsNow();
+    // As a build that loaded every file in turn lists them: in the folder's order.
+    QHash<QString, qsizetype> order;
+    for (qsizetype i = 0; i < fileOrder_.size(); ++i)
+        order.insert(fileOrder_[i], i);
+    std::stable_sort(skipped_.begin() + qsizetype(fileSkipsFrom_), skipped_.end(),
+                     [&](const SkippedEntry &a, const SkippedEntry &b) {
+                         return order.value(a.what, -1) < order.value(b.what, -1);
+                     });
 }
 
-void DatabaseCatalogue::LoadItemsInUse()
+bool DatabaseCatalogue::Unread(const ScheduleDatabase *database) const
 {
-    std::vector<FileDatabase *> now;
-    for (FileDatabase *file : WithItemsLater())
-        if (file->active || file == default_)
-            now.push_back(file);
-    if (now.size() == 1)
-        now.front()->LoadItemsNow();
-    else if (!now.empty())
-        DeferredItems(std::move(now), nullptr, loadThreads_).Finish();
+    return std::find(unread_.begin(), unread_.end(), database) != unread_.end();
+}
+
+void DatabaseCatalogue::LoadFirstUntilOneLoads()
+{
+    while (!default_ && !databases_.empty()) {
+        auto *front = dynamic_cast<FileDatabase *>(databases_.front().get());
+        if (!front || !Unread(front))
+            return;
+        LoadNow(front);
+    }
 }
 
 void DatabaseCatalogue::Refresh() const
@@ -140,7 +161,7 @@ std::vector<ScheduleDatabase *> DatabaseCatalogue::ActiveDatabases() const
 
 std::vector<ScheduleDatabase *> DatabaseCatalogue::Databases() const
 {
-    FinishLoadingItems();
+    FinishLoadingOthers();
     std::vector<ScheduleDatabase *> out;
     out.reserve(databases_.size());
     for (const auto &db : databases_)
@@ -172,7 +193,7 @@ void DatabaseCatalogue::Mark(ScheduleDatabase *database)
 {
     if (!defaultKey_.isEmpty() && defaultKey_ == database->key)
         default_ = database;
-    database->active = usedList_.split(u',').contains(database->key);
+    database->active = usedKeys_.contains(database->key);
 }
 
 void DatabaseCatalogue::LoadDeviceDatabases()
@@ -236,11 +257,13 @@ struct DatabaseCatalogue::PendingFile {
     HRESULT hr = S_OK;
     QString why;
 
+    bool later = false; // left unread for the build to load later
+
     // Touches nothing outside this entry: runs alongside the others.
-    void Load(QByteArray *buffer, bool itemsLater)
+    void Load(QByteArray *buffer)
     {
         if (db)
-            hr = db->LoadStore(&why, buffer, itemsLater);
+            hr = db->LoadStore(&why, buffer);
     }
 };
 
@@ -264,13 +287,27 @@ bool DatabaseCatalogue::ListFileDatabases(std::vector<PendingFile> *files, QStri
 
 void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
 {
+    fileSkipsFrom_ = skipped_.size();
+    fileOrder_.reserve(qsizetype(files.size()));
+    databases_.reserve(databases_.size() + files.size());
     for (PendingFile &file : files) {
-        if (file.badName)
+        fileOrder_ << file.path;
+        if (file.badName) {
             Skip(file.path, LoadString(IDS_REASON_BAD_FILE_NAME));
-        else if (Failed(file.hr))
+            continue;
+        }
+        if (file.later && (usedKeys_.contains(file.path) || file.path == defaultKey_)) {
+            // In use by the settings as this build reads them, though not
+            // when the files began loading.
+            file.hr = file.db->LoadStore(&file.why);
+            file.later = false;
+        }
+        if (file.later)
+            unread_.push_back(file.db.get());
+        if (Failed(file.hr))
             Skip(file.path, file.why, file.path);
         else
-            Mark(Adopt(std::move(file.db)));
+            Mark(Adopt(std::move(file.db))); // one not read is never in use
     }
 }
 
@@ -279,31 +316,39 @@ void DatabaseCatalogue::AdoptFileDatabases(std::vector<PendingFile> &files)
 class DatabaseCatalogue::FilesAhead {
 public:
     // threads: 0 for one worker per core, else as Add counts them; none
-    // gives the number by how many files there are. inUse: the keys of the
-    // databases in use and of the default, whose items are read at once;
-    // the other files are only checked.
-    FilesAhead(std::optional<unsigned> threads, const QStringList &inUse) : inUse_(inUse.begin(), inUse.end())
+    // gives the number by how many files there are to load. inUse: the keys
+    // of the databases in use and of the default, whose files load now; the
+    // others are left for the build to load later.
+    FilesAhead(std::optional<unsigned> threads, const QStringList &inUse)
     {
         listed = ListFileDatabases(&files, &folder, &listError);
-        if (files.empty())
+        const QSet<QString> now(inUse.begin(), inUse.end());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i].db && now.contains(files[i].path))
+                now_.push_back(i);
+            else
+                files[i].later = true;
+        }
+        if (now_.empty())
             return;
         zone_.emplace(); // the workers convert dates side by side
         growth_.emplace(); // and allocate side by side
         memo_.emplace();
-        Add(threads ? *threads : EarlyWorkers(files.size()) + 1);
+        Add(threads ? *threads : EarlyWorkers(now_.size()) + 1);
     }
     ~FilesAhead()
     {
-        next_.store(files.size(), std::memory_order_relaxed); // what is not begun is left
+        next_.store(now_.size(), std::memory_order_relaxed); // what is not begun is left
         loading_.clear();
     }
     // Workers up to what threads asks for (as BackgroundFor counts them: the
-    // waiting thread included, 0 for one worker per core).
+    // waiting thread included, 0 for one worker per core), one a file at most.
     void Add(unsigned threads)
     {
-        if (next_.load(std::memory_order_relaxed) >= files.size())
+        if (next_.load(std::memory_order_relaxed) >= now_.size())
             return; // nothing left: not even the cores need counting
-        const unsigned wanted = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1;
+        const unsigned wanted = unsigned(std::min<std::size_t>(
+            now_.size(), threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1));
         if (wanted <= workers_)
             return;
         const unsigned more = wanted - workers_;
@@ -325,11 +370,11 @@ private:
     void LoadFiles()
     {
         QByteArray buffer; // each file is read into the one before's
-        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < files.size();)
-            files[i].Load(&buffer, !inUse_.contains(files[i].path));
+        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < now_.size();)
+            files[now_[i]].Load(&buffer);
     }
 
-    const QSet<QString> inUse_;
+    std::vector<std::size_t> now_; // the files that load now
     std::optional<ScopedTimeZonePin> zone_;
     std::optional<ScopedHeapGrowth> growth_;
     std::optional<ScopedLocalTimeMemo> memo_;
@@ -340,8 +385,8 @@ private:
 
 std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFiles()
 {
-    // Only which files' items are read at once depends on the settings read
-    // here: the build marks the databases by its own reading.
+    // Only which files load at once depends on the settings read here: the
+    // build marks the databases by its own reading.
     return std::make_shared<FilesAhead>(std::nullopt, InUseKeys(ReadTextSetting(Setting::UsedDatabases),
                                                                 ReadTextSetting(Setting::DefaultDB)));
 }
@@ -359,6 +404,8 @@ void DatabaseCatalogue::BuildCatalogue(std::shared_ptr<FilesAhead> ahead)
     skipped_.clear();
     defaultKey_ = ReadTextSetting(Setting::DefaultDB);
     usedList_ = ReadTextSetting(Setting::UsedDatabases);
+    const QStringList used = usedList_.split(u',');
+    usedKeys_ = QSet<QString>(used.begin(), used.end());
     // The files are independent of each other and of the store: they load
     // meanwhile, and join the list after its records, in order.
     if (!ahead)
@@ -376,12 +423,12 @@ void DatabaseCatalogue::BuildCatalogue(std::shared_ptr<FilesAhead> ahead)
         Skip(ahead->folder, qt_error_string(ahead->listError));
     AdoptFileDatabases(ahead->files);
     ahead.reset();
+    LoadFirstUntilOneLoads();
     if (databases_.empty())
         CreateDefaultDatabase();
     ChooseDefault();
-    LoadItemsInUse();
-    if (itemsOnWorkers_)
-        StartLoadingItems(itemsDone_);
+    if (othersOnWorkers_)
+        StartLoadingOthers(othersDone_);
     Refresh();
 }
 
@@ -427,7 +474,7 @@ void DatabaseCatalogue::ReportSkipped() const
 
 ScheduleDatabase *DatabaseCatalogue::FindDatabase(const QString &displayName) const
 {
-    FinishLoadingItems();
+    FinishLoadingOthers();
     for (const auto &db : databases_)
         if (db->GetDisplayName() == displayName)
             return db.get();
@@ -472,7 +519,8 @@ void DatabaseCatalogue::SetDatabaseActive(ScheduleDatabase *database, bool on)
 {
     if (!database)
         return;
-    LoadItemsOf(database);
+    if (Unread(database))
+        LoadOthersNow();
     database->active = on;
     QStringList keys;
     for (const auto &db : databases_)

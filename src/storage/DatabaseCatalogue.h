@@ -1,13 +1,15 @@
 #pragma once
 #include "model/DatabaseHost.h"
+#include "storage/DeferredLoads.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CatalogueDialogs;
-class DeferredItems;
 class FileDatabase;
 class ObjectStore;
 class QObject;
@@ -53,21 +55,24 @@ public:
     // alone, after the store's records). For tests that compare the two.
     void SetLoadThreads(unsigned threads) { loadThreads_ = threads; }
 
-    // A build reads the items of the databases in use and of the default at
-    // once; the other files' items are read later, and any call that hands
-    // out a database not in use first waits for them (a few milliseconds on
-    // workers for hundreds of files), so nothing ever sees one without them.
-    // Starts reading them on workers, now and after every later build; done
-    // is called on a worker once all are read (the caller then calls
-    // FinishLoadingItems on this thread). Without it they are read at the
+    // A build loads the files of the databases in use and of the default at
+    // once (and, with no default, the first files until one loads); the
+    // others' files are loaded later, and any call that could hand out one
+    // of those or tell what did not load first waits for them (a few
+    // milliseconds on workers for hundreds of files). Nothing outside ever
+    // sees a database before it is loaded, and the list, the skipped
+    // entries and every message come out as if all had loaded at the build.
+    // Starts loading them on workers, now and after every later build;
+    // done is called on a worker once all are loaded (the caller then calls
+    // FinishLoadingOthers on this thread). Without it they load at the
     // first call that needs them.
-    void StartLoadingItems(Callback done);
-    void FinishLoadingItems() const;
-    bool ItemsLoading() const { return laterItems_ != nullptr; }
+    void StartLoadingOthers(Callback done);
+    void FinishLoadingOthers() const;
+    bool OthersLoading() const { return loads_ != nullptr; }
 
     std::vector<ScheduleDatabase *> Databases() const;
-    // The databases in use, in order, whose items are always there: for
-    // what shows them, while the others' items may still be read.
+    // The databases in use, in order, all loaded by the build: for what
+    // shows them, while the others may still be loading.
     std::vector<ScheduleDatabase *> ActiveDatabases() const;
     ScheduleDatabase *FindDatabase(const QString &displayName) const;
     QString ActiveDatabaseNames() const;
@@ -81,7 +86,11 @@ public:
         QString why;
         QString key; // the key the database would have had, when known
     };
-    const std::vector<SkippedEntry> &Skipped() const { return skipped_; }
+    const std::vector<SkippedEntry> &Skipped() const
+    {
+        FinishLoadingOthers();
+        return skipped_;
+    }
     // One message listing every skipped entry; nothing when none was.
     void ReportSkipped() const;
 
@@ -127,10 +136,14 @@ private:
     // The message that a file stands where a file database would go, or 0.
     int FileConflict(const QString &path, const ScheduleDatabase *self) const;
     void Refresh() const;
-    // The files in use or the default, loaded without their items: read now.
-    void LoadItemsInUse();
-    void LoadItemsOf(ScheduleDatabase *database) const;
-    std::vector<FileDatabase *> WithItemsLater() const;
+    // The files left unread by the build.
+    void LoadOthersNow();
+    void LoadNow(FileDatabase *file);
+    // Drops what did not load, as skipped entries in the folder's order.
+    void TakeLoads(std::vector<DeferredLoads::Load> &loads);
+    bool Unread(const ScheduleDatabase *database) const;
+    // With no default yet, the list's first database must be one that loads.
+    void LoadFirstUntilOneLoads();
 
     std::shared_ptr<ObjectStore> store_;
     std::vector<std::unique_ptr<StoredDatabase>> databases_;
@@ -138,12 +151,16 @@ private:
     QString defaultKey_; // "DefaultDB" as read by the last build
     ScheduleDatabase *default_ = nullptr;
     QString usedList_;
+    QSet<QString> usedKeys_; // its pieces, as the build marks the databases by them
     Callback refreshView_;
     Callback beforeRebuild_;
     Callback deleteStoreAndQuit_;
     CatalogueDialogs *dialogs_ = nullptr;
     unsigned loadThreads_ = 0;
-    bool itemsOnWorkers_ = false; // after each build, once StartLoadingItems was called
-    Callback itemsDone_;
-    mutable std::unique_ptr<DeferredItems> laterItems_;
+    bool othersOnWorkers_ = false; // after each build, once StartLoadingOthers was called
+    Callback othersDone_;
+    std::vector<FileDatabase *> unread_; // in the list but not loaded yet, in order
+    std::unique_ptr<DeferredLoads> loads_;
+    QStringList fileOrder_; // the paths of the build's files, as the folder lists them
+    std::size_t fileSkipsFrom_ = 0; // the first skipped entry of a file
 };

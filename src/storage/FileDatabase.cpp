@@ -62,7 +62,7 @@ HRESULT FileDatabase::LoadStore(QString *error)
     return LoadStore(error, &bytes);
 }
 
-HRESULT FileDatabase::LoadStore(QString *error, QByteArray *buffer, bool itemsLater)
+HRESULT FileDatabase::LoadStore(QString *error, QByteArray *buffer)
 {
     key = NormalisedPath(key);
     QByteArray &bytes = *buffer;
@@ -74,7 +74,7 @@ HRESULT FileDatabase::LoadStore(QString *error, QByteArray *buffer, bool itemsLa
     const FileStamp stamp = StampOf(key, bytes);
     // Another program's XML is not a schedule: loading it as an empty one
     // would let the next save replace it.
-    switch (itemsLater ? CheckScheduleBytes(bytes, *this, &itemsLater_) : LoadScheduleBytes(bytes, *this)) {
+    switch (LoadScheduleBytes(bytes, *this)) {
     case TextLoad::NotWellFormed: return FailHr(error, LoadString(IDS_REASON_NOT_WELL_FORMED));
     case TextLoad::NotSchedule: return FailHr(error, LoadString(IDS_REASON_NOT_SCHEDULE));
     case TextLoad::Loaded: break;
@@ -84,31 +84,10 @@ HRESULT FileDatabase::LoadStore(QString *error, QByteArray *buffer, bool itemsLa
     return S_OK;
 }
 
-void FileDatabase::LoadItemsNow(QByteArray *buffer)
-{
-    if (!itemsLater_)
-        return;
-    itemsLater_ = false;
-    QByteArray own;
-    QByteArray &bytes = buffer ? *buffer : own;
-    if (!ReadRegularFile(ownPath_, kMaxDocumentBytes, &bytes, nullptr))
-        return;
-    // The same bytes pass the same check: they load as they would have then.
-    if (bytes.size() == seen_.size && ContentHash(bytes) == seen_.hash) {
-        LoadScheduleBytes(bytes, *this);
-        return;
-    }
-    const FileStamp stamp = StampOf(ownPath_, bytes);
-    if (LoadScheduleBytes(bytes, *this) == TextLoad::Loaded)
-        seen_ = stamp;
-}
-
 HRESULT FileDatabase::WriteStore(const QString &storeKey, QString *error)
 {
     if (storeKey.isEmpty())
         return FailHr(error, LoadString(IDS_REASON_NO_NAME), E_INVALIDARG);
-    if (ItemsLater())
-        LoadItemsNow(); // never an empty document over the file's items
     const QString path = SavePath(storeKey);
     if (!MayWrite(path))
         return FailHr(error, LoadString(IDS_REASON_FILE_EXISTS));

@@ -13,16 +13,7 @@ public:
     HRESULT LoadStore(QString *error) override;
     // The same, reading into *buffer (see ReadRegularFile) and leaving it
     // for the next file's load: for many files loaded one after the other.
-    // With itemsLater, a file that the check alone can tell is only checked:
-    // its items come with LoadItemsNow, which reads it again.
-    HRESULT LoadStore(QString *error, QByteArray *buffer, bool itemsLater = false);
-    // Whether the file loaded without its items.
-    bool ItemsLater() const { return itemsLater_; }
-    // The items of the file as it was checked. Should another program have
-    // written it since, those of what it holds now, if that loads; if not,
-    // none, and the file counts as changed elsewhere, as it is: saves go to
-    // a conflict copy, and the folder's watch takes it in again.
-    void LoadItemsNow(QByteArray *buffer = nullptr);
+    HRESULT LoadStore(QString *error, QByteArray *buffer);
     HRESULT DeleteCopy(QString *error) override;
     QString GetStoreKindName() const override;
     QString GetDisplayName() const override;
@@ -54,7 +45,6 @@ private:
     // Writes bytes beside path as a conflict copy and saves there from now on.
     HRESULT WriteBeside(const QString &path, const QByteArray &bytes, QString *error);
 
-    bool itemsLater_ = false; // checked, its items not read yet
     QString ownPath_;     // the file this object last loaded or saved
     FileStamp seen_;      // what ownPath_ held then
     QString renamedFrom_; // its file before a write under a new name

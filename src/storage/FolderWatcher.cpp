@@ -49,6 +49,17 @@ FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()>
     connect(&settle_, &QTimer::timeout, this, [this] { CheckNow(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderWatcher::Schedule);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::Schedule);
+    storeVersion_ = StoreVersion(catalogue_);
+    // What the build skipped is known once the databases not in use have
+    // loaded: with the files.
+    if (!filesLater_)
+        RememberSkipped();
+    Rewatch();
+}
+
+void FolderWatcher::RememberSkipped()
+{
+    skippedKnown_ = true;
     // Only the files the build skipped need their stamps now: the loaded
     // ones are the catalogue's, which keeps its own.
     QHash<QString, FileStamp> skipped;
@@ -58,8 +69,7 @@ FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()>
             if (files.contains(entry.what))
                 skipped.insert(entry.what, StatFile(entry.what));
     }
-    Remember(skipped, StoreVersion(catalogue_));
-    Rewatch();
+    Remember(skipped, storeVersion_);
 }
 
 void FolderWatcher::WatchFiles()
@@ -67,6 +77,8 @@ void FolderWatcher::WatchFiles()
     if (!filesLater_)
         return;
     filesLater_ = false;
+    if (!skippedKnown_)
+        RememberSkipped();
     Rewatch();
     // A file written in place before its watch began.
     if (FilesChanged())
@@ -84,6 +96,8 @@ bool FolderWatcher::CheckNow()
         settle_.start();
         return false;
     }
+    if (!skippedKnown_)
+        RememberSkipped(); // as the build left them, before any rebuild
     copies_ += TakeConflictCopies();
     // Taken before the rebuild: a change during it shows as one next time.
     const QHash<QString, FileStamp> before = FolderStamps();

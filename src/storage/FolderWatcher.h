@@ -45,6 +45,7 @@ private:
     bool FilesChanged();
     void PutCopiesInUse();
     void Remember(const QHash<QString, FileStamp> &before, qint64 storeVersion);
+    void RememberSkipped();
     void Rewatch();
     // The folder's *.xml files, full paths.
     static QStringList FolderFiles();
@@ -58,5 +59,6 @@ private:
     QHash<QString, FileStamp> skipped_; // files the last build could not load, as they were
     qint64 storeVersion_ = -1;
     bool filesLater_ = false;
+    bool skippedKnown_ = false; // the stamps of the files the build skipped are taken
     QList<ConflictCopyNote> copies_; // conflict copies waiting to be put in use
 };

@@ -574,43 +574,6 @@ bool CheckText(std::string_view text, WellFormed::Declared declared, std::size_t
     return rest == ContentCheck::kAll || WellFormed::CheckRest(text, rest, check.Root(), &parts);
 }
 
-// The document without the root's children: what pugixml makes of the
-// prolog, the root's start tag and what follows the root. Loaded when it is
-// a schedule.
-TextLoad OutlineLoad(const char *utf8, std::size_t size, const char *firstChild, const char *rootEnd)
-{
-    std::string outline(utf8, firstChild);
-    outline.append(rootEnd, utf8 + size);
-    pugi::xml_document document;
-    if (!document.load_buffer_inplace(outline.data(), outline.size(), pugi::parse_default, pugi::encoding_utf8))
-        return TextLoad::NotWellFormed;
-    return IsScheduleDocument(document) ? TextLoad::Loaded : TextLoad::NotSchedule;
-}
-
-// Where a check alone finds the root's first child and its end tag, for the
-// documents that LoadScheduleText would read in parts.
-class OutlineWatch final : public WellFormed::Observer {
-public:
-    void DocumentType() override { doctype_ = true; }
-    void RootChild(const char *start, std::string_view rootName) override
-    {
-        if (!firstChild) {
-            firstChild = start;
-            schedule_ = rootName == "schedule";
-        }
-    }
-    void RootEnd(const char *start) override { rootEnd = start; }
-
-    bool Plain() const { return !doctype_ && schedule_ && firstChild && rootEnd; }
-
-    const char *firstChild = nullptr;
-    const char *rootEnd = nullptr;
-
-private:
-    bool doctype_ = false;
-    bool schedule_ = false;
-};
-
 } // namespace
 
 TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, WellFormed::Declared declared,
@@ -633,30 +596,20 @@ TextLoad LoadScheduleText(ScheduleDatabase &db, char *utf8, std::size_t size, We
         LoadScheduleDocument(db, document);
         return TextLoad::Loaded;
     }
-    if (const TextLoad outline = OutlineLoad(utf8, size, parts.FirstChild(), parts.RootEndTag());
-        outline != TextLoad::Loaded) {
+    // The document without the root's children: what pugixml makes of the
+    // prolog, the root's start tag and what follows the root.
+    const char *const end = utf8 + size;
+    std::string outline(static_cast<const char *>(utf8), parts.FirstChild());
+    outline.append(parts.RootEndTag(), end);
+    pugi::xml_document document;
+    if (!document.load_buffer_inplace(outline.data(), outline.size(), pugi::parse_default, pugi::encoding_utf8)) {
         parts.Finish(true);
-        return outline;
+        return TextLoad::NotWellFormed;
+    }
+    if (!IsScheduleDocument(document)) {
+        parts.Finish(true);
+        return TextLoad::NotSchedule;
     }
     parts.Complete();
     return TextLoad::Loaded;
-}
-
-TextCheck CheckScheduleText(const char *utf8, std::size_t size, WellFormed::Declared declared)
-{
-    // What LoadScheduleText reads in parts on threads or with pugixml's own
-    // tree is left to it.
-    if (size >= kThreadedBytes)
-        return TextCheck::Unsure;
-    OutlineWatch watch;
-    if (!WellFormed::Check(std::string_view(utf8, size), declared, &watch))
-        return TextCheck::NotWellFormed;
-    if (!watch.Plain())
-        return TextCheck::Unsure;
-    switch (OutlineLoad(utf8, size, watch.firstChild, watch.rootEnd)) {
-    case TextLoad::NotWellFormed: return TextCheck::NotWellFormed;
-    case TextLoad::NotSchedule: return TextCheck::NotSchedule;
-    case TextLoad::Loaded: break;
-    }
-    return TextCheck::Passed;
 }

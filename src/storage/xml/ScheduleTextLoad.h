@@ -19,10 +19,3 @@ enum class TextLoad { Loaded, NotWellFormed, NotSchedule };
 // check a document of any size in pieces of about that size (0: the defaults).
 TextLoad LoadScheduleText(ScheduleDatabase &database, char *utf8, std::size_t size, WellFormed::Declared declared,
                           std::size_t childrenPerPart = 0, std::size_t pieceBytes = 0);
-
-// The check of LoadScheduleText alone, for a text whose items are read
-// later: the text is left as it was, and LoadScheduleText on it then loads
-// (Passed) or refuses it as this check did. Unsure: a document that only
-// LoadScheduleText itself can tell, such as a large one, read on threads.
-enum class TextCheck { Passed, NotWellFormed, NotSchedule, Unsure };
-TextCheck CheckScheduleText(const char *utf8, std::size_t size, WellFormed::Declared declared);

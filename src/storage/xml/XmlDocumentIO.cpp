@@ -281,72 +281,29 @@ bool ParseDocumentBytes(QByteArray &&bytes, pugi::xml_document &document)
     return ParseBytes(owned, &owned, document);
 }
 
-namespace {
-
-// A file's bytes as UTF-8 in their own buffer: UTF-16 written over them, or
-// UTF-8 after its byte-order mark. inPlace is false for text of an 8-bit
-// encoding that needs a buffer of its own; broken, for UTF-16 that is not.
-struct InPlaceText {
-    bool inPlace = false;
-    bool broken = false;
-    char *data = nullptr;
-    std::size_t size = 0;
-    WellFormed::Declared declared = WellFormed::Declared::Utf8;
-};
-
-InPlaceText Utf8InPlace(QByteArray &bytes)
-{
-    InPlaceText text;
-    qsizetype start = 0;
-    if (const auto order = Utf16Order(bytes)) {
-        text.declared = WellFormed::Declared::Utf16;
-        text.broken = !Utf16ToUtf8InPlace(bytes, *order);
-    } else {
-        start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        const QByteArrayView body = QByteArrayView(bytes).sliced(start);
-        if (!IsUtf8Name(WellFormed::DeclaredEncoding(std::string_view(body.data(), std::size_t(body.size())))))
-            return text;
-    }
-    text.inPlace = !text.broken;
-    // The only reference: no copy is made.
-    text.data = bytes.data() + start;
-    text.size = static_cast<std::size_t>(bytes.size() - start);
-    return text;
-}
-
-} // namespace
-
-TextLoad LoadScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, std::size_t childrenPerPart,
+TextLoad LoadScheduleBytes(QByteArray &text, ScheduleDatabase &database, std::size_t childrenPerPart,
                            std::size_t pieceBytes)
 {
-    const InPlaceText text = Utf8InPlace(bytes);
-    if (text.broken)
-        return TextLoad::NotWellFormed;
-    if (text.inPlace)
-        return LoadScheduleText(database, text.data, text.size, text.declared, childrenPerPart, pieceBytes);
-    Utf8Buffer utf8;
     WellFormed::Declared declared = WellFormed::Declared::Utf8;
-    if (!EightBitToUtf8(bytes, &bytes, utf8, &declared) || !utf8.data())
-        return TextLoad::NotWellFormed;
-    return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart, pieceBytes);
-}
-
-TextLoad CheckScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, bool *itemsLater)
-{
-    *itemsLater = false;
-    const InPlaceText text = Utf8InPlace(bytes);
-    if (text.broken)
-        return TextLoad::NotWellFormed;
-    if (!text.inPlace)
-        return LoadScheduleBytes(bytes, database);
-    switch (CheckScheduleText(text.data, text.size, text.declared)) {
-    case TextCheck::NotWellFormed: return TextLoad::NotWellFormed;
-    case TextCheck::NotSchedule: return TextLoad::NotSchedule;
-    case TextCheck::Unsure: return LoadScheduleText(database, text.data, text.size, text.declared);
-    case TextCheck::Passed: break;
+    qsizetype start = 0;
+    if (const auto order = Utf16Order(text)) {
+        declared = WellFormed::Declared::Utf16;
+        if (!Utf16ToUtf8InPlace(text, *order))
+            return TextLoad::NotWellFormed;
+    } else {
+        start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        const QByteArrayView body = QByteArrayView(text).sliced(start);
+        if (!IsUtf8Name(WellFormed::DeclaredEncoding(std::string_view(body.data(), std::size_t(body.size()))))) {
+            Utf8Buffer utf8;
+            if (!EightBitToUtf8(text, &text, utf8, &declared) || !utf8.data())
+                return TextLoad::NotWellFormed;
+            return LoadScheduleText(database, utf8.data(), utf8.size(), declared, childrenPerPart, pieceBytes);
+        }
     }
-    *itemsLater = true;
-    return TextLoad::Loaded;
+    // The only reference: no copy is made here.
+    char *const utf8 = text.data() + start;
+    return LoadScheduleText(database, utf8, static_cast<std::size_t>(text.size() - start), declared, childrenPerPart,
+                            pieceBytes);
 }
 
 bool ParseDocumentText(const QString &text, pugi::xml_document &document)

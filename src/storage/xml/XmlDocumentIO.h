@@ -29,11 +29,6 @@ inline TextLoad LoadScheduleBytes(QByteArray &&bytes, ScheduleDatabase &database
 {
     return LoadScheduleBytes(bytes, database, childrenPerPart, pieceBytes);
 }
-// LoadScheduleBytes for a file whose items may wait: when the check alone
-// can tell, the bytes are only checked, nothing is appended and *itemsLater
-// is set; LoadScheduleBytes on the same bytes then loads them. Any other
-// file is loaded now. The bytes are of no use afterwards either way.
-TextLoad CheckScheduleBytes(QByteArray &bytes, ScheduleDatabase &database, bool *itemsLater);
 // Text form: one UTF-16 string (memory store, clipboard, object-store record).
 bool ParseDocumentText(const QString &text, pugi::xml_document &document);
 // Reads a whole file; false when it is missing, unreadable or not well-formed.
