@@ -110,6 +110,38 @@ private slots:
         QVERIFY(MessageSeam::Take().isEmpty());
     }
 
+    // The files of databases not in use load once the window is up, and what
+    // did not load is reported then, once.
+    void othersLoadOnceTheWindowIsUp()
+    {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillow";
+        QVERIFY(QDir().mkpath(docs));
+        const auto write = [&docs](const char *name, const QByteArray &text) {
+            QFile f(docs + u'/' + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("term.xml", "<schedule><course name='In use'/></schedule>");
+        write("old.xml", "<schedule><course name='Old'/><course name='Older'/></schedule>");
+        write("broken.xml", "<schedule><course name='lost'></schedule>");
+        RegWriteString("DefaultDB", docs + "/term.xml");
+        RegWriteString("UsedDatabases", docs + "/term.xml");
+        QVERIFY(app()->InitInstance());
+        QVERIFY(MessageSeam::Take().isEmpty());
+        QList<MessageSeam::Shown> shown;
+        QTRY_VERIFY((shown += MessageSeam::Take(), !shown.isEmpty()));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(QStringLiteral("broken.xml")));
+        QVERIFY(!app()->Catalogue()->OthersLoading());
+        QStringList seen;
+        for (const ScheduleDatabase *db : app()->Catalogue()->Databases())
+            seen << db->GetDisplayName() + u'=' + QString::number(db->courses.size()) + (db->active ? "+" : "");
+        seen.sort();
+        QCOMPARE(seen, QStringList({"old=2", "term=1+"}));
+        QTest::qWait(200);
+        QVERIFY(MessageSeam::Take().isEmpty());
+    }
+
     void storeThatIsNotADatabaseEndsStartUpUntouched()
     {
         QDir().mkpath(QFileInfo(ObjectStorePath()).absolutePath());
