@@ -134,6 +134,14 @@ bool DatabaseCatalogue::Unread(const ScheduleDatabase *database) const
     return std::find(unread_.begin(), unread_.end(), database) != unread_.end();
 }
 
+bool DatabaseCatalogue::EnsureLoaded(const ScheduleDatabase *database)
+{
+    if (!Unread(database))
+        return true;
+    LoadOthersNow();
+    return Stored(database) != nullptr; // one that did not load is gone from the list
+}
+
 void DatabaseCatalogue::LoadFirstUntilOneLoads()
 {
     while (!default_ && !databases_.empty()) {
@@ -508,7 +516,7 @@ QString DatabaseCatalogue::ActiveCourseNames() const
 
 void DatabaseCatalogue::SetDefaultDatabase(ScheduleDatabase *database)
 {
-    if (!database)
+    if (!database || !EnsureLoaded(database))
         return;
     default_ = database;
     WriteTextSetting(Setting::DefaultDB, database->key);
@@ -519,8 +527,8 @@ void DatabaseCatalogue::SetDatabaseActive(ScheduleDatabase *database, bool on)
 {
     if (!database)
         return;
-    if (Unread(database))
-        LoadOthersNow();
+    if (!EnsureLoaded(database))
+        return;
     database->active = on;
     QStringList keys;
     for (const auto &db : databases_)

@@ -142,6 +142,9 @@ private:
     // Drops what did not load, as skipped entries in the folder's order.
     void TakeLoads(std::vector<DeferredLoads::Load> &loads);
     bool Unread(const ScheduleDatabase *database) const;
+    // Loads the others first when database is one of them; false when it
+    // then did not load, and is gone.
+    bool EnsureLoaded(const ScheduleDatabase *database);
     // With no default yet, the list's first database must be one that loads.
     void LoadFirstUntilOneLoads();
 
