@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectStore.h"
 #include "platform/Registry.h"
+#include "platform/SettingsTable.h"
 #include "platform/StringTable.h"
 #include "platform/gui/ApplicationStyle.h"
 #include "platform/gui/Fonts.h"
@@ -351,12 +352,13 @@ QStringList IconFiles(const QStringList &icons)
 
 } // namespace
 
-// The lock, the store and the window's texts need the disk alone: read
-// while the application object connects to the display. Only a copy that
-// holds the lock opens the store.
-std::jthread ScheduleApp::ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath)
+// The lock, the store, the window's texts and the viewer module need the
+// disk alone: read while the application object connects to the display.
+// Only a copy that holds the lock opens the store and maps the module.
+std::jthread ScheduleApp::ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath,
+                                        HtmlViewerMapping &viewer, const QString &viewerPath)
 {
-    return std::jthread([&instance, &store, storePath] {
+    return std::jthread([&instance, &store, storePath, &viewer, viewerPath] {
         LoadString(IDS_APP_TITLE);
         if (!instance.AcquireQuietly())
             return;
@@ -364,6 +366,8 @@ std::jthread ScheduleApp::ReadDataAhead(SingleInstance &instance, OpenedStore &s
         store.store = ObjectStore::Open(storePath, &store.code, &store.error);
         if (store.store)
             store.store->ReadAhead();
+        if (!viewerPath.isEmpty())
+            viewer.Map(viewerPath);
     });
 }
 
@@ -383,7 +387,12 @@ int ScheduleApp::Run(int argc, char *argv[])
     const QString storePath = ObjectStorePath();
     std::optional<SingleInstance> instance(std::in_place, QFileInfo(storePath).absolutePath());
     auto storeAhead = std::make_unique<OpenedStore>();
-    std::jthread dataAhead = ReadDataAhead(*instance, *storeAhead, storePath);
+    // Held to the end: by then the application's own load holds the module.
+    HtmlViewerMapping viewerAhead;
+    const QString viewerPath = ReadFlag(Setting::ExternalWebBrowser)
+        ? QString()
+        : HtmlViewerLibrary::DefaultPathIn(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    std::jthread dataAhead = ReadDataAhead(*instance, *storeAhead, storePath, viewerAhead, viewerPath);
     Fonts::TahomaRegistration fonts;
     ScheduleApp app(argc, argv);
     // The socket's watch goes while the application's event dispatcher is
@@ -397,6 +406,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     InstallQtMessageHandler();
     // As early as it can: the window's first icons wait for it.
     const IconReadAhead icons(IconFiles(CMainFrame::IconPaths()));
+    const FontLookupAhead fontLookup;
     dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
     instance->SetFilesToHand(files);

@@ -76,7 +76,8 @@ private:
         int code = 0;
         QString error;
     };
-    static std::jthread ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath);
+    static std::jthread ReadDataAhead(SingleInstance &instance, OpenedStore &store, const QString &storePath,
+                                      HtmlViewerMapping &viewer, const QString &viewerPath);
     void PostQuit();
     void BuildCatalogue();
     // Gives the view what it reaches through the application: the catalogue,

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -172,6 +173,22 @@ void ReadIconsAhead(const QStringList &files)
 IconReadAhead::IconReadAhead(const QStringList &icons) : thread_([icons] { ReadIconsAhead(icons); }) {}
 
 IconReadAhead::~IconReadAhead()
+{
+    thread_.join();
+}
+
+// A font of its own: a copy would share the application font's engine data,
+// which is not guarded.
+FontLookupAhead::FontLookupAhead()
+    : thread_([description = QGuiApplication::font().toString()] {
+          QFont font;
+          if (font.fromString(description))
+              QFontMetricsF(font).height();
+      })
+{
+}
+
+FontLookupAhead::~FontLookupAhead()
 {
     thread_.join();
 }

@@ -48,6 +48,22 @@ private:
     std::thread thread_;
 };
 
+// On a thread of its own while the window is made: the application's font
+// looked up. Qt fills its font database and a family's fallbacks once per
+// process, under a lock, for whichever thread asks first; the window then
+// only makes its own font engine. Made once the application object exists
+// and the fonts are registered; the destructor waits for the thread.
+class FontLookupAhead {
+public:
+    FontLookupAhead();
+    ~FontLookupAhead();
+    FontLookupAhead(const FontLookupAhead &) = delete;
+    FontLookupAhead &operator=(const FontLookupAhead &) = delete;
+
+private:
+    std::thread thread_;
+};
+
 // Runs work once the first frame of window, just shown, is on screen, so
 // that what that frame does not show does not hold it up; 100 ms after the
 // call at the latest, should no frame come by then (a window mapped on

@@ -111,6 +111,10 @@ class TestWebPane : public QObject {
 private slots:
     void initTestCase()
     {
+        // Mapped ahead as a start maps it: every case below runs after the
+        // mapping has let go, on the load's own reference.
+        HtmlViewerMapping ahead;
+        ahead.Map(QStringLiteral(QUILLOW_HTMLVIEW_PATH));
         QVERIFY(library_.Load(QStringLiteral(QUILLOW_HTMLVIEW_PATH)));
     }
     void init()

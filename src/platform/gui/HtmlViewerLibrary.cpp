@@ -1,11 +1,18 @@
 #include "platform/gui/HtmlViewerLibrary.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dlfcn.h>
 
 QString HtmlViewerLibrary::DefaultPath()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
+    return DefaultPathIn(QCoreApplication::applicationDirPath());
+}
+
+QString HtmlViewerLibrary::DefaultPathIn(const QString &dir)
+{
     const QString beside = dir + QStringLiteral("/htmlview.so");
     if (QFileInfo::exists(beside))
         return beside;
@@ -34,4 +41,18 @@ void HtmlViewerLibrary::Unload()
     api_ = nullptr;
     if (library_.isLoaded())
         library_.unload();
+}
+
+HtmlViewerMapping::~HtmlViewerMapping()
+{
+    if (handle_)
+        dlclose(handle_);
+}
+
+void HtmlViewerMapping::Map(const QString &path)
+{
+    if (handle_)
+        return;
+    // As QLibrary maps it: lazy binding, symbols kept to the module.
+    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
 }

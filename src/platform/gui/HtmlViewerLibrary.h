@@ -11,6 +11,9 @@ public:
     // Where the module is looked for: beside the program, then in the
     // installed library folder.
     static QString DefaultPath();
+    // The same for a program in programDir: usable before the application
+    // object exists.
+    static QString DefaultPathIn(const QString &programDir);
 
     // True when the module loaded, its initialisation returned nonzero and it
     // offers the viewer interface this program speaks.
@@ -24,4 +27,20 @@ public:
 private:
     QLibrary library_;
     const HtmlViewerApi *api_ = nullptr;
+};
+
+// The module mapped on another thread ahead of Load, which then finds it
+// mapped; only its mapping, none of its code runs. The reference taken goes
+// with the object, Load's own stays.
+class HtmlViewerMapping {
+public:
+    HtmlViewerMapping() = default;
+    ~HtmlViewerMapping();
+    HtmlViewerMapping(const HtmlViewerMapping &) = delete;
+    HtmlViewerMapping &operator=(const HtmlViewerMapping &) = delete;
+
+    void Map(const QString &path);
+
+private:
+    void *handle_ = nullptr;
 };
