@@ -51,10 +51,12 @@ FolderWatcher::FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()>
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::Schedule);
     storeVersion_ = StoreVersion(catalogue_);
     // What the build skipped is known once the databases not in use have
-    // loaded: with the files.
-    if (!filesLater_)
+    // loaded: with the files. Watching a folder costs the kernel a walk of
+    // its entries: that waits for the files too.
+    if (!filesLater_) {
         RememberSkipped();
-    Rewatch();
+        Rewatch();
+    }
 }
 
 void FolderWatcher::RememberSkipped()
@@ -80,8 +82,8 @@ void FolderWatcher::WatchFiles()
     if (!skippedKnown_)
         RememberSkipped();
     Rewatch();
-    // A file written in place before its watch began.
-    if (FilesChanged())
+    // A change made before the watch began: to a file, the folder or the store.
+    if (StoreVersion(catalogue_) != storeVersion_ || FilesChanged())
         Schedule();
 }
 

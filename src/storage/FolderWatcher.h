@@ -22,9 +22,9 @@ public:
     // rebuild destroys and reloads the catalogue's databases the way the
     // program always does it (views drop their items first, the view
     // refreshes after). The catalogue must outlive the watcher.
-    // With filesLater the folder and the store are watched at once, the
-    // files themselves only from WatchFiles() on, which then looks for
-    // changes made to them meanwhile: none goes unseen.
+    // With filesLater nothing is watched before WatchFiles(), which then
+    // looks for changes made to the files, the folder and the store
+    // meanwhile: none goes unseen.
     FolderWatcher(DatabaseCatalogue &catalogue, std::function<void()> rebuild, QObject *parent = nullptr,
                   bool filesLater = false);
     void WatchFiles();

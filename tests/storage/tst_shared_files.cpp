@@ -507,6 +507,23 @@ private slots:
         QCOMPARE(messages.TakeTexts(), QStringList());
     }
 
+    // Another process writes to the store before the start's watch begins.
+    void objectStoreChangedBeforeTheFilesAreWatched()
+    {
+        Build({{QStringLiteral("a"), {QStringLiteral("Alpha")}}});
+        const auto watcher = std::make_unique<FolderWatcher>(*catalogue_, [this] {
+            ++rebuilds_;
+            catalogue_->BuildCatalogue();
+        }, nullptr, true);
+        const ObjectStore::RecordId id = dynamic_cast<DeviceDatabase *>(Database(QStringLiteral("Home")))->recordId;
+        std::shared_ptr<ObjectStore> second = ObjectStore::Open(StorePath());
+        QVERIFY(second);
+        QCOMPARE(second->Write(id, Record(QStringLiteral("Home"), {QStringLiteral("Theirs")})), id);
+        watcher->WatchFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ActiveCourses(), (QStringList{"Alpha", "Theirs"}), 5000);
+        QCOMPARE(rebuilds_, 1);
+    }
+
 private:
     static std::unique_ptr<MemoryDatabase> ScheduleDocumentDatabase(const QByteArray &bytes)
     {
