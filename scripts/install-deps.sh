@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libfontconfig-dev
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   fonts-wine
   # the embedded web page viewer, iCalendar

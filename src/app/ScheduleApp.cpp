@@ -373,7 +373,9 @@ std::jthread ScheduleApp::ReadDataAhead(SingleInstance &instance, OpenedStore &s
 
 int ScheduleApp::Run(int argc, char *argv[])
 {
-    // Both set the environment: before any thread reads it.
+    // Each changes what every thread reads, the locale or the environment:
+    // before the first thread starts.
+    ApplyLocale();
     NameSessionBusWithoutLauncher();
     ApplyZoom(argc, argv);
     // Before the first thread: the store's, the fonts' and the files'
@@ -394,6 +396,7 @@ int ScheduleApp::Run(int argc, char *argv[])
         : HtmlViewerLibrary::DefaultPathIn(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
     std::jthread dataAhead = ReadDataAhead(*instance, *storeAhead, storePath, viewerAhead, viewerPath);
     Fonts::TahomaRegistration fonts;
+    const XlibLocaleAhead xlibLocale;
     ScheduleApp app(argc, argv);
     // The socket's watch goes while the application's event dispatcher is
     // still there, and never under the thread that takes the lock.

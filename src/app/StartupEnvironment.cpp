@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,9 @@
 #include <utility>
 
 #include <xcb/xcb.h>
+
+// Xlib's own header defines macros (None, Bool, Status) that Qt's names clash with.
+extern "C" int XSupportsLocale(void);
 
 namespace {
 
@@ -141,6 +145,23 @@ void ApplyZoom(int argc, char *argv[])
     const int zoom = ChooseZoom(ReadSetting(Setting::Zoom), screen);
     if (zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+}
+
+void ApplyLocale()
+{
+    std::setlocale(LC_ALL, "");
+}
+
+XlibLocaleAhead::XlibLocaleAhead()
+{
+    if (RunsOnX11())
+        thread_ = std::thread([] { XSupportsLocale(); });
+}
+
+XlibLocaleAhead::~XlibLocaleAhead()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void PreloadPlatformPlugins()

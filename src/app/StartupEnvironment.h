@@ -25,6 +25,25 @@ QSize PlatformScreenSize();
 // An explicit QT_SCALE_FACTOR in the environment wins.
 void ApplyZoom(int argc, char *argv[]);
 
+// The locale of the environment, set as the application object sets it:
+// before any thread starts, so that none sees it change.
+void ApplyLocale();
+
+// On a thread of its own while the application object connects to the
+// display: Xlib's description of the locale, read from its locale files
+// once per process. The X11 platform asks for it with the first window title
+// it sets. Nothing happens off X. The destructor waits for the thread.
+class XlibLocaleAhead {
+public:
+    XlibLocaleAhead();
+    ~XlibLocaleAhead();
+    XlibLocaleAhead(const XlibLocaleAhead &) = delete;
+    XlibLocaleAhead &operator=(const XlibLocaleAhead &) = delete;
+
+private:
+    std::thread thread_;
+};
+
 // Maps the X11 platform plugin and the input context plugin that the
 // application object maps while it connects to the display. Mapping a
 // library changes the address space, and each change stops every other
