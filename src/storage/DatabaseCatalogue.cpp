@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <latch>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <dirent.h>
 
@@ -275,16 +277,15 @@ struct DatabaseCatalogue::PendingFile {
     }
 };
 
-bool DatabaseCatalogue::ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error)
+bool DatabaseCatalogue::ListFileDatabases(const QString &folder, std::vector<PendingFile> *files, int *error)
 {
-    *folder = DocumentsFolder();
     QList<QByteArray> names;
-    if (!ListXmlNames(*folder, &names, error))
+    if (!ListXmlNames(folder, &names, error))
         return false;
     files->reserve(size_t(names.size()));
     for (const QByteArray &name : names) {
         PendingFile &file = files->emplace_back();
-        file.path = *folder + QDir::separator() + QFile::decodeName(name);
+        file.path = folder + QDir::separator() + QFile::decodeName(name);
         file.badName = !IsUtf8(name);
         // The full path: a worker must not ask for the documents folder.
         if (!file.badName)
@@ -326,66 +327,112 @@ public:
     // threads: 0 for one worker per core, else as Add counts them; none
     // gives the number by how many files there are to load. inUse: the keys
     // of the databases in use and of the default, whose files load now; the
-    // others are left for the build to load later.
-    FilesAhead(std::optional<unsigned> threads, const QStringList &inUse)
+    // others are left for the build to load later. onLead: when files of the
+    // folder are in use, a worker lists the folder and then loads them with
+    // the others, and the caller goes on at once.
+    FilesAhead(std::optional<unsigned> threads, const QStringList &inUse, bool onLead = false)
+        : folder(DocumentsFolder()), now_(inUse.begin(), inUse.end())
     {
-        listed = ListFileDatabases(&files, &folder, &listError);
-        const QSet<QString> now(inUse.begin(), inUse.end());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i].db && now.contains(files[i].path))
-                now_.push_back(i);
-            else
-                files[i].later = true;
+        if (onLead && NamesFileInFolder()) {
+            HoldScopes();
+            try {
+                lead_ = std::thread([this, threads] {
+                    workers_ = 1; // this one
+                    List(threads);
+                    LoadFiles();
+                });
+                return;
+            } catch (const std::system_error &) {
+                // No thread to spare: listed here.
+            }
         }
-        if (now_.empty())
-            return;
-        zone_.emplace(); // the workers convert dates side by side
-        growth_.emplace(); // and allocate side by side
-        memo_.emplace();
-        Add(threads ? *threads : EarlyWorkers(now_.size()) + 1);
+        List(threads);
     }
     ~FilesAhead()
     {
-        next_.store(now_.size(), std::memory_order_relaxed); // what is not begun is left
+        listed_.wait();
+        next_.store(nowFiles_.size(), std::memory_order_relaxed); // what is not begun is left
+        if (lead_.joinable())
+            lead_.join();
         loading_.clear();
     }
     // Workers up to what threads asks for (as BackgroundFor counts them: the
     // waiting thread included, 0 for one worker per core), one a file at most.
     void Add(unsigned threads)
     {
-        if (next_.load(std::memory_order_relaxed) >= now_.size())
-            return; // nothing left: not even the cores need counting
-        const unsigned wanted = unsigned(std::min<std::size_t>(
-            now_.size(), threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1));
-        if (wanted <= workers_)
-            return;
-        const unsigned more = wanted - workers_;
-        loading_.emplace_back(std::make_unique<BackgroundFor>(more, [this](std::size_t) { LoadFiles(); }, more + 1));
-        workers_ = wanted;
+        listed_.wait();
+        AddWorkers(threads);
     }
     void Wait()
     {
+        listed_.wait();
         LoadFiles();
+        if (lead_.joinable())
+            lead_.join();
         loading_.clear();
     }
 
+    // Set once listed: Add and Wait wait for that.
     std::vector<PendingFile> files;
     QString folder;
     int listError = 0;
     bool listed = false;
 
 private:
+    bool NamesFileInFolder() const
+    {
+        const QString prefix = folder + QDir::separator();
+        return std::any_of(now_.begin(), now_.end(), [&prefix](const QString &key) { return key.startsWith(prefix); });
+    }
+    void HoldScopes()
+    {
+        if (zone_)
+            return;
+        zone_.emplace(); // the workers convert dates side by side
+        growth_.emplace(); // and allocate side by side
+        memo_.emplace();
+    }
+    void List(std::optional<unsigned> threads)
+    {
+        listed = ListFileDatabases(folder, &files, &listError);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i].db && now_.contains(files[i].path))
+                nowFiles_.push_back(i);
+            else
+                files[i].later = true;
+        }
+        if (!nowFiles_.empty()) {
+            HoldScopes();
+            AddWorkers(threads ? *threads : EarlyWorkers(nowFiles_.size()) + 1);
+        }
+        listed_.count_down();
+    }
+    void AddWorkers(unsigned threads)
+    {
+        if (next_.load(std::memory_order_relaxed) >= nowFiles_.size())
+            return; // nothing left: not even the cores need counting
+        const unsigned wanted = unsigned(std::min<std::size_t>(
+            nowFiles_.size(), threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads - 1));
+        if (wanted <= workers_)
+            return;
+        const unsigned more = wanted - workers_;
+        loading_.emplace_back(std::make_unique<BackgroundFor>(more, [this](std::size_t) { LoadFiles(); }, more + 1));
+        workers_ = wanted;
+    }
     void LoadFiles()
     {
         QByteArray buffer; // each file is read into the one before's
-        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < now_.size();)
-            files[now_[i]].Load(&buffer);
+        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < nowFiles_.size();)
+            files[nowFiles_[i]].Load(&buffer);
     }
 
-    std::vector<std::size_t> now_; // the files that load now
+    const QSet<QString> now_; // the keys whose files load now
+    std::vector<std::size_t> nowFiles_; // those files
     std::optional<ScopedTimeZonePin> zone_;
     std::optional<ScopedHeapGrowth> growth_;
     std::optional<ScopedLocalTimeMemo> memo_;
+    std::latch listed_{1};
+    std::thread lead_;
     std::atomic<std::size_t> next_{0};
     unsigned workers_ = 0;
     std::vector<std::unique_ptr<BackgroundFor>> loading_;
@@ -396,7 +443,8 @@ std::shared_ptr<DatabaseCatalogue::FilesAhead> DatabaseCatalogue::StartLoadingFi
     // Only which files load at once depends on the settings read here: the
     // build marks the databases by its own reading.
     return std::make_shared<FilesAhead>(std::nullopt, InUseKeys(ReadTextSetting(Setting::UsedDatabases),
-                                                                ReadTextSetting(Setting::DefaultDB)));
+                                                                ReadTextSetting(Setting::DefaultDB)),
+                                        /*onLead=*/true);
 }
 
 void DatabaseCatalogue::BuildCatalogue()

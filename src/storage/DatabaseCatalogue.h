@@ -119,9 +119,10 @@ private:
     void Clear();
     struct PendingFile;
     void LoadDeviceDatabases();
-    // The documents folder's *.xml files, not yet loaded; false with *error
-    // set when the folder cannot be listed (ENOENT: not made yet, no error).
-    static bool ListFileDatabases(std::vector<PendingFile> *files, QString *folder, int *error);
+    // The *.xml files of folder (the documents folder), not yet loaded;
+    // false with *error set when it cannot be listed (ENOENT: not made yet,
+    // no error).
+    static bool ListFileDatabases(const QString &folder, std::vector<PendingFile> *files, int *error);
     void AdoptFileDatabases(std::vector<PendingFile> &files);
     void Skip(const QString &what, const QString &why, const QString &key = QString());
     // The one way into the list: takes ownership and appends.
