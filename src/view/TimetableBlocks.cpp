@@ -76,6 +76,13 @@ std::vector<TimetableBlock> BuildBlocks(const std::vector<ScheduleDatabase *> &d
                                         bool showOnlyCurrent, DateTime now)
 {
     std::vector<TimetableBlock> blocks;
+    std::size_t lectures = 0;
+    for (const ScheduleDatabase *db : databases)
+        if (db && db->active)
+            lectures += db->lectures.size();
+    // Grown step by step, the blocks would be moved and their new pages
+    // faulted in at every step.
+    blocks.reserve(lectures);
     for (ScheduleDatabase *db : databases) {
         if (!db || !db->active)
             continue;
