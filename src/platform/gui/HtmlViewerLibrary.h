@@ -30,8 +30,8 @@ private:
 };
 
 // The module mapped on another thread ahead of Load, which then finds it
-// mapped; only its mapping, none of its code runs. The reference taken goes
-// with the object, Load's own stays.
+// mapped; its initialising export is left for Load to call. The reference
+// taken goes with the object, Load's own stays.
 class HtmlViewerMapping {
 public:
     HtmlViewerMapping() = default;
