@@ -396,7 +396,7 @@ int ScheduleApp::Run(int argc, char *argv[])
         : HtmlViewerLibrary::DefaultPathIn(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
     std::jthread dataAhead = ReadDataAhead(*instance, *storeAhead, storePath, viewerAhead, viewerPath);
     Fonts::TahomaRegistration fonts;
-    const XlibLocaleAhead xlibLocale;
+    const std::jthread xlibLocale = ReadXlibLocaleAhead();
     ScheduleApp app(argc, argv);
     // The socket's watch goes while the application's event dispatcher is
     // still there, and never under the thread that takes the lock.
@@ -409,7 +409,7 @@ int ScheduleApp::Run(int argc, char *argv[])
     InstallQtMessageHandler();
     // As early as it can: the window's first icons wait for it.
     const IconReadAhead icons(IconFiles(CMainFrame::IconPaths()));
-    const FontLookupAhead fontLookup;
+    const std::jthread fontLookup = LookUpFontAhead();
     dataAhead.join();
     const QStringList files = FilesFromArguments(app.arguments());
     instance->SetFilesToHand(files);

@@ -152,16 +152,11 @@ void ApplyLocale()
     std::setlocale(LC_ALL, "");
 }
 
-XlibLocaleAhead::XlibLocaleAhead()
+std::jthread ReadXlibLocaleAhead()
 {
-    if (RunsOnX11())
-        thread_ = std::thread([] { XSupportsLocale(); });
-}
-
-XlibLocaleAhead::~XlibLocaleAhead()
-{
-    if (thread_.joinable())
-        thread_.join();
+    if (!RunsOnX11())
+        return {};
+    return std::jthread([] { XSupportsLocale(); });
 }
 
 void PreloadPlatformPlugins()
@@ -198,20 +193,15 @@ IconReadAhead::~IconReadAhead()
     thread_.join();
 }
 
-// A font of its own: a copy would share the application font's engine data,
-// which is not guarded.
-FontLookupAhead::FontLookupAhead()
-    : thread_([description = QGuiApplication::font().toString()] {
-          QFont font;
-          if (font.fromString(description))
-              QFontMetricsF(font).height();
-      })
+std::jthread LookUpFontAhead()
 {
-}
-
-FontLookupAhead::~FontLookupAhead()
-{
-    thread_.join();
+    // A font of its own: a copy would share the application font's engine
+    // data, which is not guarded.
+    return std::jthread([description = QGuiApplication::font().toString()] {
+        QFont font;
+        if (font.fromString(description))
+            QFontMetricsF(font).height();
+    });
 }
 
 namespace {

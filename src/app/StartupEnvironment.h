@@ -32,17 +32,8 @@ void ApplyLocale();
 // On a thread of its own while the application object connects to the
 // display: Xlib's description of the locale, read from its locale files
 // once per process. The X11 platform asks for it with the first window title
-// it sets. Nothing happens off X. The destructor waits for the thread.
-class XlibLocaleAhead {
-public:
-    XlibLocaleAhead();
-    ~XlibLocaleAhead();
-    XlibLocaleAhead(const XlibLocaleAhead &) = delete;
-    XlibLocaleAhead &operator=(const XlibLocaleAhead &) = delete;
-
-private:
-    std::thread thread_;
-};
+// it sets. Off X no thread is started.
+std::jthread ReadXlibLocaleAhead();
 
 // Maps the X11 platform plugin and the input context plugin that the
 // application object maps while it connects to the display. Mapping a
@@ -70,18 +61,9 @@ private:
 // On a thread of its own while the window is made: the application's font
 // looked up. Qt fills its font database and a family's fallbacks once per
 // process, under a lock, for whichever thread asks first; the window then
-// only makes its own font engine. Made once the application object exists
-// and the fonts are registered; the destructor waits for the thread.
-class FontLookupAhead {
-public:
-    FontLookupAhead();
-    ~FontLookupAhead();
-    FontLookupAhead(const FontLookupAhead &) = delete;
-    FontLookupAhead &operator=(const FontLookupAhead &) = delete;
-
-private:
-    std::thread thread_;
-};
+// only makes its own font engine. Called once the application object exists
+// and the fonts are registered.
+std::jthread LookUpFontAhead();
 
 // Runs work once the first frame of window, just shown, is on screen, so
 // that what that frame does not show does not hold it up; 100 ms after the
